@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/control.h"
+
+namespace runtime {
+
+// The directory list: the chain of directories from the root down to its
+// path, then the path's subdirectories. The arrows move the highlight; Enter
+// or a double-click opens the highlighted directory.
+class DirList : public Control {
+public:
+    DirList(Container& container, Settings settings);
+
+    // The full path in capitals: "C:\" for a root, else "C:\A\B".
+    const std::string& path() const { return path_; }
+    // Blanks and tabs are dropped, letters upper-cased, bracketed text ignored,
+    // at most 128 characters count, a trailing backslash is accepted; a drive
+    // alone means its current directory. The directory is tested by making it
+    // the current directory of its drive and restoring that drive's previous
+    // one: 76 when it does not exist, the drive's error (71, 68) when it cannot
+    // be read. Then the list shows it and Change runs, also when unchanged.
+    void set_path(std::string_view value);
+
+    std::function<void()> on_change;
+
+    void draw(ScreenBuffer& screen) const override;
+    bool handle_key(const KeyEvent& key) override;
+    bool handle_mouse(const MouseEvent& mouse) override;
+
+private:
+    std::string path_;
+    // Implementation state (shown entries, highlight, scroll) lives below.
+};
+
+}  // namespace runtime

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/services.h"
+#include "runtime/control.h"
+
+namespace runtime {
+
+// A one-line drop-down list of the drives that exist, A: to Z:. Each entry is
+// the letter and a colon, then " [label]" or " [network name]" where the drive
+// has one. At creation the current DOS drive is selected.
+class DriveList : public Control {
+public:
+    DriveList(Container& container, Settings settings);
+
+    // The drive value: the text of the selected entry.
+    const std::string& drive() const;
+    // Uses only the first character, case-folded: an empty text is refused
+    // with 5, a drive that does not exist with 68; the selected drive changes
+    // nothing; another drive is selected and Change runs before this returns.
+    void set_drive(std::string_view value);
+
+    std::function<void()> on_change;
+
+    void draw(ScreenBuffer& screen) const override;
+    bool handle_key(const KeyEvent& key) override;
+    bool handle_mouse(const MouseEvent& mouse) override;
+    void draw_overlay(ScreenBuffer& screen) const override;
+    bool overlay_contains(Point p) const override;
+    void focus_lost() override;
+
+private:
+    std::vector<std::string> entries_;
+    std::size_t selected_ = 0;
+    // Implementation state (open drop-down, highlight) lives below.
+};
+
+}  // namespace runtime

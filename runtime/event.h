@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace runtime {
+
+enum class Key {
+    Character,  // a printable code-page byte, in KeyEvent::ch
+    Enter,
+    Escape,
+    Tab,
+    BackTab,  // Shift+Tab
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Backspace,
+    Delete,
+    Insert,
+};
+
+struct KeyEvent {
+    Key key = Key::Character;
+    std::uint8_t ch = 0;  // code-page 850 byte for Key::Character
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+enum class MouseAction { Press, Release, Drag, WheelUp, WheelDown };
+
+// Screen cell coordinates, 0-based. clicks is 2 for the second press of a
+// double-click, 1 otherwise.
+struct MouseEvent {
+    MouseAction action = MouseAction::Press;
+    int x = 0;
+    int y = 0;
+    int button = 0;  // 0 left, 1 middle, 2 right
+    int clicks = 1;
+    bool operator==(const MouseEvent&) const = default;
+};
+
+// Text pasted in one piece (bracketed paste), as code-page bytes.
+struct PasteEvent {
+    std::string text;
+    bool operator==(const PasteEvent&) const = default;
+};
+
+struct ResizeEvent {
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const ResizeEvent&) const = default;
+};
+
+using Event = std::variant<KeyEvent, MouseEvent, PasteEvent, ResizeEvent>;
+
+}  // namespace runtime
