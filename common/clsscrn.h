@@ -1,0 +1,15 @@
+#pragma once
+
+#include "runtime/application.h"
+#include "runtime/form.h"
+
+namespace common {
+
+// The blank blue backdrop both programs show just before they chain: no
+// border, no title, no controls, no event procedures.
+class Clsscrn : public runtime::Form {
+public:
+    explicit Clsscrn(runtime::Application& app);
+};
+
+}  // namespace common
