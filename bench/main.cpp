@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <string_view>
+
+#include "bench/bench.h"
+
+namespace bench {
+
+void report(std::string_view name, double value, std::string_view unit) {
+    std::printf("%.*s: %.6g %.*s\n", static_cast<int>(name.size()), name.data(), value,
+                static_cast<int>(unit.size()), unit.data());
+    std::fflush(stdout);
+}
+
+std::vector<Benchmark>& registry() {
+    static std::vector<Benchmark> benchmarks;
+    return benchmarks;
+}
+
+}  // namespace bench
+
+// Runs every benchmark, or only those whose names contain the first argument.
+int main(int argc, char** argv) {
+    const std::string_view filter = argc > 1 ? argv[1] : "";
+    for (const auto& benchmark : bench::registry()) {
+        if (benchmark.name.find(filter) != std::string::npos) {
+            benchmark.run();
+        }
+    }
+    return 0;
+}
