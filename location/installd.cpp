@@ -1,0 +1,101 @@
+#include "location/installd.h"
+
+#include "dos/run_error.h"
+#include "location/commit.h"
+#include "location/helpdir.h"
+#include "location/location_record.h"
+#include "location/open_file.h"
+
+namespace location {
+
+namespace {
+
+constexpr std::string_view kNoTargetMessage =
+    "You Must Enter Installation Drive and Directory.\r\nFor Example  C:\\SENTRIVO'";
+
+}  // namespace
+
+Installd::Installd(runtime::Application& app)
+    : Form(app, "INSTALLD",
+           {.caption = "VORNIKAST",
+            .left = 0,
+            .top = 0,
+            .width = 80,
+            .height = 25,
+            .back_color = runtime::Colour::Blue,
+            .fore_color = runtime::Colour::Black,
+            .border_style = 0}) {
+    Drive1.on_change = [this] { Drive1_Change(); };
+    Dir1.on_change = [this] { Dir1_Change(); };
+    DirPath.on_lost_focus = [this] { DirPath_LostFocus(); };
+    Command1.on_click = [this] { Command1_Click(); };
+    Command3.on_click = [this] { Command3_Click(); };
+    Quit.on_click = [this] { Quit_Click(); };
+}
+
+// Takes the previous answers from the record. Any failing step replaces all
+// three answers by the defaults, silently, and the next step goes on with them.
+void Installd::Form_Load() {
+    Answers answers;
+    InputFile record;
+    const auto step = [&answers](const auto& statement) {
+        try {
+            statement();
+        } catch (const dos::RunError&) {
+            answers = default_answers();
+        }
+    };
+    step([&] { record.open(app().dos(), kRecordFile); });
+    step([&] { answers.source = record.read_line(); });
+    step([&] { answers.target = record.read_line(); });
+    step([&] { answers.network_drive = record.read_line(); });
+    step([&] { record.close(); });
+    step([&] { Drive1.set_drive(answers.source); });
+    step([&] { Dir1.set_path(answers.source); });
+    // The source as recorded, so that its trailing backslash stays visible.
+    step([&] { DirPath.set_text(answers.source); });
+    step([&] { Text3.set_text(answers.target); });
+    step([&] { Drive3.set_drive(answers.network_drive); });
+}
+
+void Installd::Drive1_Change() {
+    try {
+        Dir1.set_path(Drive1.drive());
+    } catch (const dos::RunError&) {
+        app().message_box("Drive Not Ready.");
+    }
+}
+
+void Installd::Dir1_Change() {
+    DirPath.set_text(Dir1.path());
+}
+
+void Installd::DirPath_LostFocus() {
+    // A typing mistake must not end the installer: the refusal is reported and
+    // the directory list keeps the directory it showed.
+    try {
+        Dir1.set_path(DirPath.text());
+    } catch (const dos::RunError& error) {
+        app().message_box(error.what());
+    }
+}
+
+void Installd::Command1_Click() {
+    const std::string& target = Text3.text();
+    if (target.empty() || target == " ") {
+        app().message_box(kNoTargetMessage);
+        Text3.set_focus();
+        return;
+    }
+    commit(*this);
+}
+
+void Installd::Command3_Click() {
+    app().show_modal<Helpdir>();
+}
+
+void Installd::Quit_Click() {
+    app().end(0);
+}
+
+}  // namespace location

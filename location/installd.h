@@ -1,0 +1,163 @@
+#pragma once
+
+#include "runtime/application.h"
+#include "runtime/colour.h"
+#include "runtime/command_button.h"
+#include "runtime/dir_list.h"
+#include "runtime/drive_list.h"
+#include "runtime/form.h"
+#include "runtime/frame.h"
+#include "runtime/text_box.h"
+
+namespace location {
+
+// The installation-location screen, the start-up form of PLACIFY: the source
+// drive and directory, the target directory and the first network drive.
+// Its three answers are the text of DirPath, the text of Text3 and the drive
+// value of Drive3; the form keeps nothing else.
+class Installd : public runtime::Form {
+  public:
+    explicit Installd(runtime::Application& app);
+
+    void Form_Load() override;
+
+    // In control order; a container is declared before what it holds.
+    runtime::TextBox Text1{*this,
+                           {.left = 36,
+                            .top = 0,
+                            .width = 9,
+                            .height = 1,
+                            .text = "Sentrivox",
+                            .back_color = runtime::Colour::Blue,
+                            .fore_color = runtime::Colour::BrightWhite,
+                            .border_style = 0,
+                            .tab_index = 10,
+                            .tab_stop = false}};
+    runtime::TextBox Text2{*this,
+                           {.left = 29,
+                            .top = 1,
+                            .width = 24,
+                            .height = 1,
+                            .text = "Installation Location",
+                            .back_color = runtime::Colour::Blue,
+                            .fore_color = runtime::Colour::BrightWhite,
+                            .border_style = 0,
+                            .tab_index = 0,
+                            .tab_stop = false}};
+    runtime::CommandButton Command1{*this,
+                                    {.left = 13,
+                                     .top = 21,
+                                     .width = 12,
+                                     .height = 3,
+                                     .text = "OK",
+                                     .back_color = runtime::Colour::LightGrey,
+                                     .tab_index = 6,
+                                     .tab_stop = true}};
+    runtime::CommandButton Command3{*this,
+                                    {.left = 53,
+                                     .top = 21,
+                                     .width = 12,
+                                     .height = 3,
+                                     .text = "Help",
+                                     .back_color = runtime::Colour::LightGrey,
+                                     .tab_index = 8,
+                                     .tab_stop = true}};
+    runtime::Frame Frame1{*this,
+                          {.left = 3,
+                           .top = 4,
+                           .width = 42,
+                           .height = 10,
+                           .text = "Installing From:",
+                           .back_color = runtime::Colour::LightCyan,
+                           .fore_color = runtime::Colour::Black,
+                           .tab_index = 11}};
+    runtime::DirList Dir1{Frame1,
+                          {.left = 1,
+                           .top = 2,
+                           .width = 36,
+                           .height = 6,
+                           .text = "",
+                           .back_color = runtime::Colour::BrightWhite,
+                           .fore_color = runtime::Colour::Black,
+                           .tab_index = 3,
+                           .tab_stop = true}};
+    runtime::Frame Frame2{*this,
+                          {.left = 3,
+                           .top = 15,
+                           .width = 42,
+                           .height = 3,
+                           .text = "Installing To:",
+                           .back_color = runtime::Colour::LightCyan,
+                           .fore_color = runtime::Colour::Black,
+                           .tab_index = 12}};
+    runtime::TextBox Text3{Frame2,
+                           {.left = 1,
+                            .top = 0,
+                            .width = 36,
+                            .height = 1,
+                            .text = "",
+                            .back_color = runtime::Colour::BrightWhite,
+                            .fore_color = runtime::Colour::Black,
+                            .border_style = 1,
+                            .tab_index = 4,
+                            .tab_stop = true}};
+    runtime::Frame Frame3{*this,
+                          {.left = 48,
+                           .top = 4,
+                           .width = 28,
+                           .height = 10,
+                           .text = "Network Drive:",
+                           .back_color = runtime::Colour::LightCyan,
+                           .fore_color = runtime::Colour::Black,
+                           .tab_index = 9}};
+    runtime::DriveList Drive1{Frame1,
+                              {.left = 2,
+                               .top = 0,
+                               .width = 23,
+                               .height = 1,
+                               .text = "",
+                               .back_color = runtime::Colour::BrightWhite,
+                               .fore_color = runtime::Colour::Black,
+                               .tab_index = 1,
+                               .tab_stop = true}};
+    runtime::DriveList Drive3{Frame3,
+                              {.left = 1,
+                               .top = 1,
+                               .width = 23,
+                               .height = 1,
+                               .text = "",
+                               .back_color = runtime::Colour::BrightWhite,
+                               .fore_color = runtime::Colour::Black,
+                               .tab_index = 5,
+                               .tab_stop = true}};
+    runtime::TextBox DirPath{Frame1,
+                             {.left = 2,
+                              .top = 1,
+                              .width = 34,
+                              .height = 1,
+                              .text = "",
+                              .back_color = runtime::Colour::BrightWhite,
+                              .fore_color = runtime::Colour::Black,
+                              .border_style = 1,
+                              .tab_index = 2,
+                              .tab_stop = true}};
+    runtime::CommandButton Quit{*this,
+                                {.left = 33,
+                                 .top = 21,
+                                 .width = 12,
+                                 .height = 3,
+                                 .text = "Quit",
+                                 .back_color = runtime::Colour::LightGrey,
+                                 .tab_index = 7,
+                                 .tab_stop = true}};
+
+  private:
+    void Drive1_Change();
+    void Dir1_Change();
+    void DirPath_LostFocus();
+    void Command1_Click();
+    void Command3_Click();
+    void Quit_Click();
+};
+
+}  // namespace location
