@@ -13,7 +13,7 @@ namespace runtime {
 // path, then the path's subdirectories. The arrows move the highlight; Enter
 // or a double-click opens the highlighted directory.
 class DirList : public Control {
-public:
+  public:
     DirList(Container& container, Settings settings);
 
     // The full path in capitals: "C:\" for a root, else "C:\A\B".
@@ -32,9 +32,29 @@ public:
     bool handle_key(const KeyEvent& key) override;
     bool handle_mouse(const MouseEvent& mouse) override;
 
-private:
+    // The shown entries: the chain, then the subdirectories.
+    std::size_t entry_count() const { return chain_.size() + subdirectories_.size(); }
+    // The full path an entry stands for.
+    std::string entry_path(std::size_t index) const;
+    std::size_t highlighted() const { return highlighted_; }
+
+  private:
+    // Tests the directory (a cleaned path) on its drive, then shows it.
+    void change_to(const std::string& directory);
+    void open_highlighted();
+    void highlight(std::size_t index);
+    std::size_t visible_rows() const;
+    bool scrolls() const { return entry_count() > visible_rows(); }
+    // The entry at a screen row, or entry_count() when none is there.
+    std::size_t entry_at(int y) const;
+
     std::string path_;
-    // Implementation state (shown entries, highlight, scroll) lives below.
+    // "C:\", then one name per level down to the path.
+    std::vector<std::string> chain_;
+    std::vector<std::string> subdirectories_;
+    std::size_t highlighted_ = 0;
+    std::size_t first_shown_ = 0;
+    bool dragging_thumb_ = false;
 };
 
 }  // namespace runtime

@@ -14,7 +14,7 @@ namespace runtime {
 // the letter and a colon, then " [label]" or " [network name]" where the drive
 // has one. At creation the current DOS drive is selected.
 class DriveList : public Control {
-public:
+  public:
     DriveList(Container& container, Settings settings);
 
     // The drive value: the text of the selected entry.
@@ -33,10 +33,28 @@ public:
     bool overlay_contains(Point p) const override;
     void focus_lost() override;
 
-private:
+    // Whether the drop-down part is open.
+    bool dropped_down() const { return open_; }
+
+  private:
+    // The entry of a drive letter, or entries_.size() when it does not exist.
+    std::size_t find_letter(char letter) const;
+    // Selects an entry as the user does: Change runs when it is another one.
+    void choose(std::size_t index);
+
+    void open_drop_down();
+    void close_drop_down() { open_ = false; }
+    // Moves the drop-down's highlight and keeps it in view.
+    void highlight(std::size_t index);
+    Rect overlay_area() const;
+    std::size_t overlay_rows() const;
+    bool overlay_scrolls() const { return entries_.size() > overlay_rows(); }
+
     std::vector<std::string> entries_;
     std::size_t selected_ = 0;
-    // Implementation state (open drop-down, highlight) lives below.
+    bool open_ = false;
+    std::size_t highlighted_ = 0;  // in the drop-down
+    std::size_t first_shown_ = 0;  // the drop-down's first visible entry
 };
 
 }  // namespace runtime

@@ -1,0 +1,297 @@
+#include "runtime/dir_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dos/codepage.h"
+#include "dos/services.h"
+#include "runtime/application.h"
+#include "runtime/form.h"
+#include "runtime/glyphs.h"
+#include "runtime/list_scroll_bar.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr std::size_t kPathCharacters = 128;
+constexpr std::uint8_t kOpenDirectory = glyph::kTriangleDown;
+constexpr std::uint8_t kClosedDirectory = '+';
+
+// The path as the list takes it: blanks, tabs and bracketed parts dropped, at
+// most 128 characters, capitals, no trailing backslash but at a root.
+std::string clean_path(std::string_view value) {
+    std::string cleaned;
+    int brackets = 0;
+    for (const char c : value) {
+        if (c == '[') {
+            ++brackets;
+        } else if (c == ']' && brackets > 0) {
+            --brackets;
+        } else if (brackets == 0 && c != ' ' && c != '\t') {
+            cleaned.push_back(c);
+        }
+    }
+    if (cleaned.size() > kPathCharacters) {
+        cleaned.resize(kPathCharacters);
+    }
+    const bool root = cleaned == "\\" || (cleaned.size() == 3 && cleaned[1] == ':');
+    if (!root && cleaned.size() > 1 && cleaned.back() == '\\') {
+        cleaned.pop_back();
+    }
+    return dos::to_upper(cleaned);
+}
+
+// "C:\A\B" as "C:\", "A", "B".
+std::vector<std::string> chain_of(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
+        return {path};
+    }
+    std::vector<std::string> chain{path.substr(0, 3)};
+    std::size_t start = 3;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        if (end > start) {
+            chain.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return chain;
+}
+
+// Puts a drive's current directory back unless restore() has done it, also
+// when the test of another directory fails half-way.
+class CurrentDirectoryKeeper {
+  public:
+    CurrentDirectoryKeeper(dos::Services& dos, std::string previous)
+        : dos_(dos), previous_(std::move(previous)) {}
+    ~CurrentDirectoryKeeper() {
+        if (pending_) {
+            try {
+                dos_.change_directory(previous_);
+            } catch (const dos::RunError&) {
+                // The failure that brought us here is the one to report.
+            }
+        }
+    }
+    CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
+    CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
+
+    void restore() {
+        pending_ = false;
+        dos_.change_directory(previous_);
+    }
+
+  private:
+    dos::Services& dos_;
+    std::string previous_;
+    bool pending_ = true;
+};
+
+void write_row(ScreenBuffer& screen, int x, int y, int width, std::string_view text, Colour fore,
+               Colour back) {
+    if (width <= 0) {
+        return;
+    }
+    screen.fill(Rect{x, y, width, 1}, ' ', fore, back);
+    screen.write(x, y, text.substr(0, static_cast<std::size_t>(width)), fore, back);
+}
+
+}  // namespace
+
+DirList::DirList(Container& container, Settings settings)
+    : Control(container, std::move(settings)) {
+    dos::Services& dos = form().app().dos();
+    path_ = dos.current_directory(dos.current_drive());
+    chain_ = chain_of(path_);
+    subdirectories_ = dos.subdirectories(path_);
+    highlight(chain_.size() - 1);
+}
+
+void DirList::set_path(std::string_view value) {
+    change_to(clean_path(value));
+}
+
+void DirList::change_to(const std::string& directory) {
+    dos::Services& dos = form().app().dos();
+    const bool names_drive = directory.size() >= 2 && directory[1] == ':';
+    const char drive = names_drive ? directory[0] : dos.current_drive();
+    std::string previous = dos.current_directory(drive);
+    std::string tested = previous;
+    const bool drive_alone = names_drive ? directory.size() == 2 : directory.empty();
+    if (!drive_alone) {
+        CurrentDirectoryKeeper keeper(dos, std::move(previous));
+        dos.change_directory(directory);
+        tested = dos.current_directory(drive);
+        keeper.restore();
+    }
+    std::vector<std::string> subdirectories = dos.subdirectories(tested);
+
+    path_ = std::move(tested);
+    chain_ = chain_of(path_);
+    subdirectories_ = std::move(subdirectories);
+    first_shown_ = 0;
+    highlight(chain_.size() - 1);
+    if (on_change) {
+        on_change();
+    }
+}
+
+std::string DirList::entry_path(std::size_t index) const {
+    if (index < chain_.size()) {
+        std::string path = chain_.front();
+        for (std::size_t level = 1; level <= index; ++level) {
+            if (level > 1) {
+                path += '\\';
+            }
+            path += chain_[level];
+        }
+        return path;
+    }
+    const std::size_t sub = index - chain_.size();
+    if (sub >= subdirectories_.size()) {
+        return path_;
+    }
+    return path_ + (path_.ends_with('\\') ? "" : "\\") + subdirectories_[sub];
+}
+
+void DirList::open_highlighted() {
+    change_to(entry_path(highlighted_));
+}
+
+std::size_t DirList::visible_rows() const {
+    return static_cast<std::size_t>(std::max(settings_.height, 1));
+}
+
+void DirList::highlight(std::size_t index) {
+    const std::size_t count = entry_count();
+    if (count == 0) {
+        return;
+    }
+    highlighted_ = std::min(index, count - 1);
+    const std::size_t rows = visible_rows();
+    if (highlighted_ < first_shown_) {
+        first_shown_ = highlighted_;
+    } else if (highlighted_ >= first_shown_ + rows) {
+        first_shown_ = highlighted_ + 1 - rows;
+    }
+}
+
+std::size_t DirList::entry_at(int y) const {
+    const int row = y - bounds().top;
+    if (row < 0 || static_cast<std::size_t>(row) >= visible_rows()) {
+        return entry_count();
+    }
+    return std::min(first_shown_ + static_cast<std::size_t>(row), entry_count());
+}
+
+void DirList::draw(ScreenBuffer& screen) const {
+    const Rect own = bounds();
+    const Colour back = settings_.back_color;
+    const Colour fore = settings_.fore_color;
+    const bool focused = has_focus();
+    const int text_width = own.width - (scrolls() ? 1 : 0);
+    const std::size_t count = entry_count();
+    std::string text;
+    for (int row = 0; row < own.height; ++row) {
+        const std::size_t index = first_shown_ + static_cast<std::size_t>(row);
+        if (index >= count) {
+            write_row(screen, own.left, own.top + row, text_width, "", fore, back);
+            continue;
+        }
+        const bool in_chain = index < chain_.size();
+        const std::size_t indent = in_chain ? index : chain_.size();
+        text.assign(indent, ' ');
+        text.push_back(static_cast<char>(in_chain ? kOpenDirectory : kClosedDirectory));
+        text.push_back(' ');
+        text += in_chain ? chain_[index] : subdirectories_[index - chain_.size()];
+        const bool lit = focused && index == highlighted_;
+        write_row(screen, own.left, own.top + row, text_width, text, lit ? back : fore,
+                  lit ? fore : back);
+    }
+    if (scrolls()) {
+        ListScrollBar bar{Rect{own.right() - 1, own.top, 1, own.height}, first_shown_,
+                          visible_rows(), count};
+        bar.draw(screen, fore, back);
+    }
+}
+
+bool DirList::handle_key(const KeyEvent& key) {
+    if (key.alt || key.ctrl) {
+        return false;
+    }
+    const std::size_t page = visible_rows();
+    switch (key.key) {
+        case Key::Up:
+            highlight(highlighted_ == 0 ? 0 : highlighted_ - 1);
+            return true;
+        case Key::Down:
+            highlight(highlighted_ + 1);
+            return true;
+        case Key::PageUp:
+            highlight(highlighted_ > page ? highlighted_ - page : 0);
+            return true;
+        case Key::PageDown:
+            highlight(highlighted_ + page);
+            return true;
+        case Key::Home:
+            highlight(0);
+            return true;
+        case Key::End:
+            highlight(entry_count());
+            return true;
+        case Key::Enter:
+            open_highlighted();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DirList::handle_mouse(const MouseEvent& mouse) {
+    const Rect own = bounds();
+    const ListScrollBar bar{Rect{own.right() - 1, own.top, 1, own.height}, first_shown_,
+                            visible_rows(), entry_count()};
+    // The thumb follows the pointer also outside the list until the release.
+    if (mouse.action == MouseAction::Drag || mouse.action == MouseAction::Release) {
+        if (dragging_thumb_) {
+            first_shown_ = bar.first_after_drag(mouse.y);
+        }
+        if (mouse.action == MouseAction::Release) {
+            dragging_thumb_ = false;
+        }
+        return true;
+    }
+    if (!own.contains(Point{mouse.x, mouse.y})) {
+        return false;
+    }
+    if (mouse.action == MouseAction::WheelUp) {
+        first_shown_ = first_shown_ == 0 ? 0 : first_shown_ - 1;
+        return true;
+    }
+    if (mouse.action == MouseAction::WheelDown) {
+        first_shown_ = std::min(first_shown_ + 1, bar.last_first());
+        return true;
+    }
+    if (mouse.button != 0) {
+        return true;
+    }
+    if (scrolls() && mouse.x == own.right() - 1) {
+        if (bar.on_thumb(mouse.y)) {
+            dragging_thumb_ = true;
+        } else {
+            first_shown_ = bar.first_after_press(mouse.y);
+        }
+        return true;
+    }
+    const std::size_t index = entry_at(mouse.y);
+    if (index < entry_count()) {
+        highlighted_ = index;
+        if (mouse.clicks == 2) {
+            open_highlighted();
+        }
+    }
+    return true;
+}
+
+}  // namespace runtime

@@ -1,0 +1,302 @@
+#include "runtime/drive_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dos/codepage.h"
+#include "dos/run_error.h"
+#include "runtime/application.h"
+#include "runtime/form.h"
+#include "runtime/glyphs.h"
+#include "runtime/list_scroll_bar.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr std::size_t kMaxOverlayRows = 8;
+
+char letter_of(const std::string& entry) {
+    return entry.empty() ? '\0' : entry.front();
+}
+
+// The arrow button stands out from the list in the grey of a button, or in
+// dark grey where the list itself is light grey.
+Colour arrow_back(const Settings& settings) {
+    return settings.back_color == Colour::LightGrey ? Colour::DarkGrey : Colour::LightGrey;
+}
+Colour arrow_fore(const Settings& settings) {
+    return settings.back_color == Colour::LightGrey ? Colour::BrightWhite : Colour::Black;
+}
+
+// One row of a list: the text cut or padded to the width.
+void write_row(ScreenBuffer& screen, int x, int y, int width, std::string_view text, Colour fore,
+               Colour back) {
+    if (width <= 0) {
+        return;
+    }
+    screen.fill(Rect{x, y, width, 1}, ' ', fore, back);
+    screen.write(x, y, text.substr(0, static_cast<std::size_t>(width)), fore, back);
+}
+
+}  // namespace
+
+DriveList::DriveList(Container& container, Settings settings)
+    : Control(container, std::move(settings)) {
+    dos::Services& dos = form().app().dos();
+    for (const dos::Drive& d : dos.drives()) {
+        entries_.push_back(dos::drive_list_entry(d));
+    }
+    const std::size_t current = find_letter(dos.current_drive());
+    selected_ = current < entries_.size() ? current : 0;
+}
+
+const std::string& DriveList::drive() const {
+    static const std::string kNoDrive;
+    return selected_ < entries_.size() ? entries_[selected_] : kNoDrive;
+}
+
+std::size_t DriveList::find_letter(char letter) const {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [letter](const auto& entry) {
+        return letter_of(entry) == letter;
+    });
+    return static_cast<std::size_t>(it - entries_.begin());
+}
+
+void DriveList::set_drive(std::string_view value) {
+    if (value.empty()) {
+        throw dos::RunError(dos::err::kIllegalFunctionCall);
+    }
+    const auto letter = static_cast<char>(dos::to_upper(static_cast<std::uint8_t>(value.front())));
+    const std::size_t index = find_letter(letter);
+    if (index == entries_.size()) {
+        throw dos::RunError(dos::err::kDeviceUnavailable);
+    }
+    choose(index);
+}
+
+void DriveList::choose(std::size_t index) {
+    if (index == selected_ || index >= entries_.size()) {
+        return;
+    }
+    // The new drive stays selected even when Change fails.
+    selected_ = index;
+    highlighted_ = index;
+    if (on_change) {
+        on_change();
+    }
+}
+
+std::size_t DriveList::overlay_rows() const {
+    return std::min(entries_.size(), kMaxOverlayRows);
+}
+
+Rect DriveList::overlay_area() const {
+    const Rect own = bounds();
+    const int rows = static_cast<int>(overlay_rows());
+    // Below the control, or above it where the screen ends too soon.
+    const int top = own.bottom() + rows <= kScreenHeight ? own.bottom() : own.top - rows;
+    return Rect{own.left, top, own.width, rows};
+}
+
+void DriveList::open_drop_down() {
+    if (entries_.empty()) {
+        return;
+    }
+    open_ = true;
+    first_shown_ = 0;
+    highlight(selected_);
+}
+
+void DriveList::highlight(std::size_t index) {
+    if (entries_.empty()) {
+        return;
+    }
+    highlighted_ = std::min(index, entries_.size() - 1);
+    const std::size_t rows = overlay_rows();
+    if (highlighted_ < first_shown_) {
+        first_shown_ = highlighted_;
+    } else if (highlighted_ >= first_shown_ + rows) {
+        first_shown_ = highlighted_ + 1 - rows;
+    }
+}
+
+void DriveList::focus_lost() {
+    close_drop_down();
+}
+
+void DriveList::draw(ScreenBuffer& screen) const {
+    const Rect own = bounds();
+    if (own.width <= 0) {
+        return;
+    }
+    const Colour back = settings_.back_color;
+    const Colour fore = settings_.fore_color;
+    const bool focused = has_focus();
+    write_row(screen, own.left, own.top, own.width - 1, drive(), focused ? back : fore,
+              focused ? fore : back);
+    screen.put(own.right() - 1, own.top, glyph::kArrowDown, arrow_fore(settings_),
+               arrow_back(settings_));
+}
+
+void DriveList::draw_overlay(ScreenBuffer& screen) const {
+    if (!open_) {
+        return;
+    }
+    const Rect area = overlay_area();
+    const Colour back = settings_.back_color;
+    const Colour fore = settings_.fore_color;
+    const int text_width = area.width - (overlay_scrolls() ? 1 : 0);
+    for (int row = 0; row < area.height; ++row) {
+        const std::size_t index = first_shown_ + static_cast<std::size_t>(row);
+        const bool lit = index == highlighted_;
+        write_row(screen, area.left, area.top + row, text_width, entries_[index], lit ? back : fore,
+                  lit ? fore : back);
+    }
+    if (overlay_scrolls()) {
+        ListScrollBar bar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown_,
+                          overlay_rows(), entries_.size()};
+        bar.draw(screen, fore, back);
+    }
+}
+
+bool DriveList::overlay_contains(Point p) const {
+    return open_ && overlay_area().contains(p);
+}
+
+bool DriveList::handle_key(const KeyEvent& key) {
+    if (entries_.empty()) {
+        return false;
+    }
+    const std::size_t last = entries_.size() - 1;
+    if (key.alt && (key.key == Key::Down || key.key == Key::Up)) {
+        if (open_) {
+            close_drop_down();
+        } else {
+            open_drop_down();
+        }
+        return true;
+    }
+    if (key.alt || key.ctrl) {
+        return false;
+    }
+    if (open_) {
+        const std::size_t page = overlay_rows();
+        switch (key.key) {
+            case Key::Up:
+                highlight(highlighted_ == 0 ? 0 : highlighted_ - 1);
+                return true;
+            case Key::Down:
+                highlight(highlighted_ + 1);
+                return true;
+            case Key::PageUp:
+                highlight(highlighted_ > page ? highlighted_ - page : 0);
+                return true;
+            case Key::PageDown:
+                highlight(highlighted_ + page);
+                return true;
+            case Key::Home:
+                highlight(0);
+                return true;
+            case Key::End:
+                highlight(last);
+                return true;
+            case Key::Enter:
+                close_drop_down();
+                choose(highlighted_);
+                return true;
+            case Key::Escape:
+                close_drop_down();
+                return true;
+            case Key::Character:
+                if (const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
+                    index <= last) {
+                    highlight(index);
+                }
+                return true;
+            default:
+                return false;
+        }
+    }
+    switch (key.key) {
+        case Key::Up:
+            choose(selected_ == 0 ? 0 : selected_ - 1);
+            return true;
+        case Key::Down:
+            choose(std::min(selected_ + 1, last));
+            return true;
+        case Key::Home:
+            choose(0);
+            return true;
+        case Key::End:
+            choose(last);
+            return true;
+        case Key::Character: {
+            const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
+            if (index > last) {
+                return false;
+            }
+            choose(index);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool DriveList::handle_mouse(const MouseEvent& mouse) {
+    const Point at{mouse.x, mouse.y};
+    if (overlay_contains(at)) {
+        const Rect area = overlay_area();
+        const bool on_bar = overlay_scrolls() && mouse.x == area.right() - 1;
+        ListScrollBar bar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown_,
+                          overlay_rows(), entries_.size()};
+        switch (mouse.action) {
+            case MouseAction::Press:
+                if (mouse.button != 0) {
+                    return true;
+                }
+                if (on_bar) {
+                    first_shown_ = bar.first_after_press(mouse.y);
+                    return true;
+                }
+                close_drop_down();
+                choose(first_shown_ + static_cast<std::size_t>(mouse.y - area.top));
+                return true;
+            case MouseAction::Drag:
+                if (on_bar) {
+                    first_shown_ = bar.first_after_drag(mouse.y);
+                } else {
+                    highlight(first_shown_ + static_cast<std::size_t>(mouse.y - area.top));
+                }
+                return true;
+            case MouseAction::WheelUp:
+                first_shown_ = first_shown_ == 0 ? 0 : first_shown_ - 1;
+                return true;
+            case MouseAction::WheelDown:
+                first_shown_ = std::min(first_shown_ + 1, bar.last_first());
+                return true;
+            case MouseAction::Release:
+                return true;
+        }
+        return true;
+    }
+    if (!bounds().contains(at)) {
+        // A press anywhere else closes the drop-down, and is not ours.
+        if (mouse.action == MouseAction::Press) {
+            close_drop_down();
+        }
+        return false;
+    }
+    if (mouse.action == MouseAction::Press && mouse.button == 0) {
+        if (open_) {
+            close_drop_down();
+        } else {
+            open_drop_down();
+        }
+        return true;
+    }
+    return mouse.action == MouseAction::Release;
+}
+
+}  // namespace runtime
