@@ -24,7 +24,7 @@ struct ProgramEnd {
 // The one application object of a program: owns the loaded forms, the screen
 // and the event loop, and reaches the backend and the DOS services.
 class Application {
-public:
+  public:
     Application(Backend& backend, dos::Services& dos);
     ~Application();
     Application(const Application&) = delete;
@@ -103,7 +103,7 @@ public:
     // Draws every visible form into the screen and presents it.
     void repaint();
 
-private:
+  private:
     int run_program(const std::function<void()>& start);
     void adopt(std::unique_ptr<Form> form);
     bool is_unloaded(const Form& form) const;
@@ -113,8 +113,20 @@ private:
     ScreenBuffer screen_;
     std::vector<std::unique_ptr<Form>> forms_;  // in z-order, bottom first
     Launcher launcher_;
-    // Implementation state (modal stack, unloaded forms awaiting destruction,
-    // double-click tracking) lives below.
+
+    // Runs the event loop until done() holds.
+    void event_loop(const std::function<bool()>& done);
+    void dispatch(const Event& event);
+    Form* input_form(const Event& event);
+    bool is_loaded(const Form& form) const;
+    void release_backend();
+    int report_unhandled(std::string_view message, std::string_view module);
+
+    std::vector<Form*> modal_stack_;               // innermost last
+    std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed once no procedure runs
+    Form* pointer_form_ = nullptr;                 // the form that took the last press
+    int dispatch_depth_ = 0;                       // event procedures running
+    bool released_ = false;
 };
 
 }  // namespace runtime

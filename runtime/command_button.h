@@ -10,7 +10,7 @@ namespace runtime {
 // a mouse click, by Space or Enter while it has the focus, and as the form's
 // Default (Enter) or Cancel (Esc) button.
 class CommandButton : public Control {
-public:
+  public:
     CommandButton(Container& container, Settings settings);
 
     const std::string& caption() const { return settings_.text; }
@@ -25,6 +25,9 @@ public:
     void draw(ScreenBuffer& screen) const override;
     bool handle_key(const KeyEvent& key) override;
     bool handle_mouse(const MouseEvent& mouse) override;
+
+  private:
+    bool pressed_ = false;  // a press landed here and its release is awaited
 };
 
 }  // namespace runtime

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/colour.h"
 #include "runtime/event.h"
@@ -33,7 +34,7 @@ struct Settings {
 
 // A form or a frame: what a control is placed in.
 class Container {
-public:
+  public:
     virtual ~Container() = default;
     virtual Form& form() = 0;
     // The client area in screen coordinates; children's left and top count
@@ -44,7 +45,7 @@ public:
 // A child of a form or a frame. Controls are members of their form class,
 // created with the design settings; the form keeps them in control order.
 class Control {
-public:
+  public:
     Control(Container& container, Settings settings);
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -71,17 +72,20 @@ public:
     virtual void draw(ScreenBuffer& screen) const = 0;
     virtual bool handle_key(const KeyEvent& /*key*/) { return false; }
     virtual bool handle_mouse(const MouseEvent& /*mouse*/) { return false; }
+    // Text pasted in one piece while the control has the focus; by default
+    // each printable byte is handled as a typed character.
+    virtual void handle_paste(std::string_view text);
     // A drop-down part drawn over everything else of the form, if open.
     virtual void draw_overlay(ScreenBuffer& /*screen*/) const {}
     virtual bool overlay_contains(Point /*p*/) const { return false; }
     virtual void focus_lost() {}
 
-protected:
+  protected:
     Container& container() { return container_; }
     const Container& container() const { return container_; }
     Settings settings_;
 
-private:
+  private:
     Container& container_;
     Form& form_;
 };

@@ -25,7 +25,7 @@ struct FormSettings {
 // controls as members (in control order) and overrides Form_Load. A form is
 // owned by the Application from load to unload.
 class Form : public Container {
-public:
+  public:
     Form(Application& app, std::string module_name, FormSettings settings);
     ~Form() override;
     Form(const Form&) = delete;
@@ -61,14 +61,21 @@ public:
     // focused control, mouse hits, title-bar drags. True when used.
     bool handle_event(const Event& event);
 
-private:
+  private:
     Application& app_;
     std::string module_name_;
     FormSettings settings_;
     std::vector<Control*> controls_;
     Control* focused_ = nullptr;
     bool visible_ = false;
-    std::optional<Point> drag_anchor_;
+    std::optional<Point> drag_anchor_;  // where the title bar was gripped, from the top-left
+    Control* mouse_capture_ = nullptr;  // the control that took the last press
+
+    bool handle_key(const KeyEvent& key);
+    bool handle_mouse(const MouseEvent& mouse);
+    Control* control_at(Point p) const;
+    template <class Button>
+    Button* button_where(bool (Button::*flag)() const) const;
 };
 
 }  // namespace runtime

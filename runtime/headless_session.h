@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ namespace runtime {
 //   s.type("c:\\sentrivo");
 //   EXPECT_EQ(s.row(16).substr(4, 11), "C:\\SENTRIVO");
 class HeadlessSession {
-public:
+  public:
     explicit HeadlessSession(dos::Services& dos);
     ~HeadlessSession();  // ends a program still running
     HeadlessSession(const HeadlessSession&) = delete;
@@ -60,8 +61,13 @@ public:
     std::optional<dos::ProgramFile> chained_to() const;
     // How many frames the program has presented.
     int frames() const;
+    // How often the program handed the terminal away, took it back, and
+    // restored it for good.
+    int suspends() const;
+    int resumes() const;
+    int releases() const;
 
-private:
+  private:
     void start_program(std::function<int(Application&)> run);
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,306 @@
+#include "runtime/application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "runtime/message_box.h"
+
+namespace runtime {
+
+namespace {
+
+// A run-time error that no trap took, on its way to the report. Deliberately
+// not a dos::RunError, so that no trap further out catches it.
+struct UnhandledError {
+    std::string message;
+    std::string module;
+};
+
+// Counts an event procedure as running for the scope's lifetime.
+class DepthScope {
+  public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+  private:
+    int& depth_;
+};
+
+}  // namespace
+
+Application::Application(Backend& backend, dos::Services& dos)
+    : backend_(backend),
+      dos_(dos),
+      launcher_([](const dos::ProgramFile& program) { dos::replace_process(program); }) {}
+
+Application::~Application() = default;
+
+bool Application::is_unloaded(const Form& form) const {
+    return std::any_of(unloaded_.begin(), unloaded_.end(),
+                       [&](const auto& f) { return f.get() == &form; });
+}
+
+bool Application::is_loaded(const Form& form) const {
+    return std::any_of(forms_.begin(), forms_.end(),
+                       [&](const auto& f) { return f.get() == &form; });
+}
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    Form& ref = *form;
+    forms_.push_back(std::move(form));
+    if (dispatch_depth_ > 0) {
+        ref.Form_Load();
+        return;
+    }
+    // Loading outside any event procedure: the start-up form. No trap can
+    // take an error of its Load.
+    try {
+        ref.Form_Load();
+    } catch (const dos::RunError& error) {
+        throw UnhandledError{error.what(), ref.module_name()};
+    }
+}
+
+void Application::show(Form& form) {
+    auto it =
+        std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
+    if (it == forms_.end()) {
+        return;
+    }
+    // Raise to the top of the z-order.
+    std::rotate(it, it + 1, forms_.end());
+    form.set_visible(true);
+    if (form.focused() == nullptr) {
+        form.focus_first();
+    }
+}
+
+void Application::show_modal(Form& form) {
+    show(form);
+    if (!is_loaded(form)) {
+        return;
+    }
+    modal_stack_.push_back(&form);
+    struct Pop {
+        std::vector<Form*>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{modal_stack_};
+    event_loop([this, &form] { return !is_loaded(form) || !form.visible(); });
+}
+
+void Application::hide(Form& form) {
+    form.set_visible(false);
+}
+
+void Application::unload(Form& form) {
+    auto it =
+        std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
+    if (it == forms_.end()) {
+        return;
+    }
+    form.set_visible(false);
+    if (pointer_form_ == &form) {
+        pointer_form_ = nullptr;
+    }
+    // The form may be running one of its own procedures: it is destroyed only
+    // when no procedure runs any more.
+    unloaded_.push_back(std::move(*it));
+    forms_.erase(it);
+}
+
+void Application::message_box(std::string_view message, std::string_view title) {
+    auto box = std::make_unique<MessageBoxForm>(*this, message, title);
+    Form& ref = *box;
+    adopt(std::move(box));
+    show_modal(ref);
+    unload(ref);
+}
+
+void Application::end(int exit_code) {
+    throw ProgramEnd{exit_code};
+}
+
+int Application::run_command(std::string_view command_line) {
+    backend_.suspend();
+    int code = 0;
+    try {
+        code = dos_.run_command(command_line);
+    } catch (...) {
+        backend_.resume();
+        repaint();
+        throw;
+    }
+    backend_.resume();
+    repaint();
+    return code;
+}
+
+void Application::chain(std::string_view program) {
+    const dos::ProgramFile file = dos_.open_program(program);
+    release_backend();
+    try {
+        launcher_(file);
+    } catch (const dos::RunError&) {
+        // The exec itself failed: the program goes on, on its screen.
+        backend_.resume();
+        released_ = false;
+        repaint();
+        throw;
+    }
+    throw ProgramEnd{0};
+}
+
+Form* Application::active_form() const {
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+        if ((*it)->visible()) {
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+void Application::repaint() {
+    screen_.reset_clip();
+    screen_.fill(ScreenBuffer::kBounds, ' ', Colour::LightGrey, Colour::Black);
+    screen_.cursor.reset();
+    for (const auto& form : forms_) {
+        if (form->visible()) {
+            // Only the topmost form's focused text box keeps the cursor.
+            screen_.cursor.reset();
+            form->draw(screen_);
+        }
+    }
+    screen_.reset_clip();
+    backend_.present(screen_);
+}
+
+Form* Application::input_form(const Event& event) {
+    const auto* mouse = std::get_if<MouseEvent>(&event);
+    Form* top = modal_stack_.empty() ? active_form() : modal_stack_.back();
+    if (mouse == nullptr) {
+        return top;
+    }
+    if (mouse->action == MouseAction::Drag || mouse->action == MouseAction::Release) {
+        Form* captured = pointer_form_;
+        if (mouse->action == MouseAction::Release) {
+            pointer_form_ = nullptr;
+        }
+        if (captured != nullptr && (modal_stack_.empty() || captured == modal_stack_.back())) {
+            return captured;
+        }
+        return nullptr;
+    }
+    const Point p{mouse->x, mouse->y};
+    Form* hit = nullptr;
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+        if ((*it)->visible() && (*it)->bounds().contains(p)) {
+            hit = it->get();
+            break;
+        }
+    }
+    if (!modal_stack_.empty() && hit != modal_stack_.back()) {
+        return nullptr;  // the modal form alone takes input
+    }
+    if (hit != nullptr && mouse->action == MouseAction::Press) {
+        if (hit != active_form()) {
+            show(*hit);
+        }
+        pointer_form_ = hit;
+    }
+    return hit;
+}
+
+void Application::dispatch(const Event& event) {
+    Form* form = input_form(event);
+    if (form == nullptr) {
+        return;
+    }
+    const DepthScope depth(dispatch_depth_);
+    try {
+        form->handle_event(event);
+    } catch (const dos::RunError& error) {
+        throw UnhandledError{error.what(), form->module_name()};
+    }
+}
+
+void Application::event_loop(const std::function<bool()>& done) {
+    while (!done()) {
+        repaint();
+        std::optional<Event> event = backend_.wait_event();
+        if (!event) {
+            throw ProgramEnd{1};
+        }
+        dispatch(*event);
+        if (dispatch_depth_ == 0 && modal_stack_.empty()) {
+            unloaded_.clear();
+        }
+    }
+}
+
+void Application::release_backend() {
+    if (!released_) {
+        released_ = true;
+        backend_.release();
+    }
+}
+
+int Application::report_unhandled(std::string_view message, std::string_view module) {
+    // Console text: the cursor stands at the bottom-left, and every new line
+    // scrolls the whole screen up by one row.
+    screen_.reset_clip();
+    auto new_line = [this] {
+        for (int y = 0; y + 1 < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                screen_.at(x, y) = screen_.at(x, y + 1);
+            }
+        }
+        screen_.fill(Rect{0, kScreenHeight - 1, kScreenWidth, 1}, ' ', Colour::LightGrey,
+                     Colour::Black);
+    };
+    const std::string place = std::string(message) + " in module " + std::string(module);
+    const std::string prompt = "Press any key to return to system";
+    const int last = kScreenHeight - 1;
+    new_line();
+    screen_.write(0, last, place, Colour::LightGrey, Colour::Black);
+    new_line();
+    screen_.write(0, last, prompt, Colour::LightGrey, Colour::Black);
+    screen_.cursor = Point{std::min(static_cast<int>(prompt.size()), kScreenWidth - 1), last};
+    backend_.present(screen_);
+    for (;;) {
+        std::optional<Event> event = backend_.wait_event();
+        if (!event || std::holds_alternative<KeyEvent>(*event)) {
+            break;
+        }
+        backend_.present(screen_);
+    }
+    release_backend();
+    const std::string text = "\n" + place + "\n" + prompt + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return 255;
+}
+
+int Application::run_program(const std::function<void()>& start) {
+    int code = 0;
+    try {
+        try {
+            start();
+            event_loop([this] { return forms_.empty(); });
+        } catch (const dos::RunError& error) {
+            // Only a form's construction outside any procedure gets here.
+            const Form* top = active_form();
+            throw UnhandledError{error.what(), top != nullptr ? top->module_name() : ""};
+        }
+    } catch (const ProgramEnd& end) {
+        code = end.exit_code;
+    } catch (const UnhandledError& error) {
+        code = report_unhandled(error.message, error.module);
+    }
+    release_backend();
+    return code;
+}
+
+}  // namespace runtime
