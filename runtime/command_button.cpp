@@ -32,7 +32,7 @@ void CommandButton::draw(ScreenBuffer& screen) const {
 
 bool CommandButton::handle_key(const KeyEvent& key) {
     const bool space = key.key == Key::Character && key.ch == ' ';
-    if ((space || key.key == Key::Enter) && !key.ctrl && !key.alt) {
+    if ((space || key.key == Key::Enter) && !key.alt) {
         click();
         return true;
     }
