@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ namespace dos {
 // DOS_DRIVES is malformed, or no drive holds the current directory. The text
 // is the one line the program writes to stderr before it exits with code 1.
 class ConfigError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -23,7 +24,7 @@ std::vector<Drive> parse_drive_config(std::string_view text);
 
 // The DOS services on host directories that serve as drives.
 class HostDos : public Services {
-public:
+  public:
     // host_cwd picks the current drive (the deepest root holding it) and its
     // current directory.
     HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd);
@@ -42,11 +43,53 @@ public:
     int run_command(std::string_view command_line) override;
     ProgramFile open_program(std::string_view name) override;
 
-    // The host path a DOS path names, checked to stay inside its drive.
+    // The host path a DOS path names, checked to stay inside its drive: where
+    // the file or folder is, or where it would be created. Fails like opening
+    // a file does; 64 for a device.
     std::filesystem::path to_host(std::string_view dos_path);
 
-private:
-    // Implementation state (drives, per-drive current directories) lives below.
+    // What a DOS path names on the host.
+    struct Location {
+        enum class Kind { Missing, File, Directory, Device, Other };
+        Kind kind = Kind::Missing;
+        std::string dos_path;             // in full: "C:\TARGET\DIR.DAT"; a device's name
+        std::string name;                 // the last name, empty for a root
+        std::filesystem::path host_path;  // where it is or would be created
+    };
+    // Fails with 68 for a drive that does not exist, 71 for a drive without
+    // disk, 76 for a missing or malformed folder on the way, 64 for a
+    // malformed last name.
+    Location locate(std::string_view dos_path);
+
+  private:
+    struct DriveState {
+        Drive drive;
+        // Canonical; for a removable drive as configured, since the folder
+        // (the disk) may come and go.
+        std::filesystem::path root;
+        std::vector<std::string> current;  // the DOS names below the root
+    };
+    // What the path is taken apart for: decides the error numbers.
+    enum class Use { Directory, MakeDirectory, File };
+    struct Resolved {
+        DriveState* drive = nullptr;
+        std::vector<std::string> names;  // from the root, "." and ".." applied
+        bool directory_only = false;     // no last name: a root, a trailing "\", "." or ".."
+        std::optional<std::string> device;
+    };
+
+    Resolved resolve(std::string_view path, Use use);
+    DriveState* find_drive(char letter);
+    // The canonical root; 71 for a removable drive without its folder.
+    std::filesystem::path host_root(const DriveState& drive) const;
+    // The host folder of the first count names; 76 when one is missing.
+    std::filesystem::path host_folder(const DriveState& drive,
+                                      const std::vector<std::string>& names,
+                                      std::size_t count) const;
+    static std::string dos_text(char letter, const std::vector<std::string>& names);
+
+    std::vector<DriveState> drives_;  // A to Z
+    char current_drive_ = 'C';
 };
 
 }  // namespace dos

@@ -35,12 +35,12 @@ std::string_view error_message(int number);
 // A run-time error: what every failing statement of the programs raises.
 // An error trap is a catch of this type; nothing else is ever caught as one.
 class RunError : public std::exception {
-public:
+  public:
     explicit RunError(int number);
     int number() const noexcept { return number_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     int number_;
     std::string message_;
 };

@@ -26,7 +26,7 @@ std::string drive_list_entry(const Drive& drive);
 
 // A text file opened for reading, with the whole-line reading rules.
 class TextReader {
-public:
+  public:
     virtual ~TextReader() = default;
     // Reads one whole line; 62 "Input past end of file" at the end of the file.
     virtual std::string read_line() = 0;
@@ -37,7 +37,7 @@ public:
 // existing one only when it is closed successfully: a writer destroyed without
 // close(), or whose close() fails, leaves the previous file untouched.
 class TextWriter {
-public:
+  public:
     virtual ~TextWriter() = default;
     virtual void write_line(std::string_view text) = 0;
     virtual void close() = 0;
@@ -51,7 +51,7 @@ struct ProgramFile {
 
 // The MS-DOS file and drive services the programs and the run time use.
 class Services {
-public:
+  public:
     virtual ~Services() = default;
 
     // The drives that exist, A: to Z: in order.

@@ -1,0 +1,357 @@
+#include "dos/host_dos.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "dos/codepage.h"
+#include "dos/dos_name.h"
+#include "dos/dos_path.h"
+#include "dos/host_errors.h"
+#include "dos/host_lookup.h"
+#include "dos/host_text_files.h"
+#include "dos/run_error.h"
+
+namespace fs = std::filesystem;
+
+namespace dos {
+namespace {
+
+std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path& root) {
+    std::vector<std::string> names;
+    for (const auto& element : folder.lexically_relative(root)) {
+        if (element == ".") {
+            continue;
+        }
+        auto cp850 = utf8_to_cp850(element.native());
+        auto name = cp850 ? host_entry_name(*cp850) : std::nullopt;
+        if (!name) {
+            throw ConfigError("the current folder " + folder.string() + " has no DOS path: \"" +
+                              element.string() + "\" is no DOS name");
+        }
+        names.push_back(*name);
+    }
+    return names;
+}
+
+}  // namespace
+
+HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd) {
+    std::sort(drives.begin(), drives.end(),
+              [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+    for (auto& drive : drives) {
+        if (!drives_.empty() && drives_.back().drive.letter == drive.letter) {
+            throw ConfigError(std::string("DOS_DRIVES: drive ") + drive.letter +
+                              ": is given twice");
+        }
+        DriveState state{drive, {}, {}};
+        std::error_code ec;
+        if (drive.kind == DriveKind::Removable) {
+            state.root = fs::absolute(drive.host_root, ec).lexically_normal();
+        } else {
+            state.root = fs::canonical(drive.host_root, ec);
+            if (ec || !fs::is_directory(state.root, ec)) {
+                throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
+                                  " of drive " + drive.letter + ": does not exist");
+            }
+            state.drive.host_root = state.root;
+        }
+        drives_.push_back(std::move(state));
+    }
+    if (drives_.empty()) {
+        throw ConfigError("DOS_DRIVES: no drive is given");
+    }
+
+    std::error_code ec;
+    fs::path cwd = fs::canonical(host_cwd, ec);
+    DriveState* holder = nullptr;
+    fs::path holder_root;
+    for (auto& state : drives_) {
+        fs::path root = fs::canonical(state.root, ec);
+        if (!ec && is_within(cwd, root) &&
+            (!holder || std::distance(root.begin(), root.end()) >
+                            std::distance(holder_root.begin(), holder_root.end()))) {
+            holder = &state;
+            holder_root = root;
+        }
+    }
+    if (!holder) {
+        throw ConfigError("the current folder " + host_cwd.string() +
+                          " lies on no drive of DOS_DRIVES");
+    }
+    holder->current = dos_names_below(cwd, holder_root);
+    current_drive_ = holder->drive.letter;
+}
+
+std::unique_ptr<HostDos> HostDos::from_environment() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) {
+        throw ConfigError("the current folder cannot be read: " + ec.message());
+    }
+    const char* config = std::getenv("DOS_DRIVES");
+    std::vector<Drive> drives;
+    if (config == nullptr || *config == '\0') {
+        Drive c;
+        c.letter = 'C';
+        c.host_root = cwd;
+        drives.push_back(c);
+    } else {
+        drives = parse_drive_config(config);
+    }
+    return std::make_unique<HostDos>(std::move(drives), cwd);
+}
+
+std::vector<Drive> HostDos::drives() const {
+    std::vector<Drive> list;
+    for (const auto& state : drives_) {
+        list.push_back(state.drive);
+    }
+    return list;
+}
+
+char HostDos::current_drive() const {
+    return current_drive_;
+}
+
+HostDos::DriveState* HostDos::find_drive(char letter) {
+    letter = static_cast<char>(to_upper(static_cast<std::uint8_t>(letter)));
+    for (auto& state : drives_) {
+        if (state.drive.letter == letter) {
+            return &state;
+        }
+    }
+    return nullptr;
+}
+
+fs::path HostDos::host_root(const DriveState& drive) const {
+    if (drive.drive.kind != DriveKind::Removable) {
+        return drive.root;
+    }
+    std::error_code ec;
+    fs::path root = fs::canonical(drive.root, ec);
+    if (ec || !fs::is_directory(root, ec)) {
+        throw RunError(err::kDiskNotReady);
+    }
+    return root;
+}
+
+fs::path HostDos::host_folder(const DriveState& drive, const std::vector<std::string>& names,
+                              std::size_t count) const {
+    fs::path root = host_root(drive);
+    fs::path folder = root;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = find_entry(folder, names[i], root);
+        std::error_code ec;
+        if (!entry || !fs::is_directory(*entry, ec)) {
+            throw RunError(err::kPathNotFound);
+        }
+        folder = *entry;
+    }
+    return folder;
+}
+
+std::string HostDos::dos_text(char letter, const std::vector<std::string>& names) {
+    std::string text{letter, ':', '\\'};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            text += '\\';
+        }
+        text += names[i];
+    }
+    return text;
+}
+
+// How a malformed path fails, by what it is taken apart for:
+//
+//   fault                            folder  make folder  file
+//   doubled separator ("A\\B")         76        76        76
+//   drive that does not exist          68        76        68
+//   ".." above the root                76        76        76
+//   bad folder name on the way         76        76        76
+//   bad last name                      76        76        64
+//   device on the way ("NUL\A")        76        76        76
+HostDos::Resolved HostDos::resolve(std::string_view path, Use use) {
+    auto split = split_dos_path(path);
+    if (!split) {
+        throw RunError(err::kPathNotFound);
+    }
+    Resolved resolved;
+    resolved.drive = find_drive(split->drive.value_or(current_drive_));
+    if (resolved.drive == nullptr) {
+        throw RunError(use == Use::MakeDirectory ? err::kPathNotFound : err::kDeviceUnavailable);
+    }
+    if (!split->absolute) {
+        resolved.names = resolved.drive->current;
+    }
+    resolved.directory_only = split->trailing_separator || split->parts.empty();
+    for (std::size_t i = 0; i < split->parts.size(); ++i) {
+        bool last = i + 1 == split->parts.size() && !split->trailing_separator;
+        std::string_view part = split->parts[i];
+        int bad_name = last && use == Use::File ? err::kBadFileName : err::kPathNotFound;
+        if (part == "." || part == "..") {
+            if (part == ".." && resolved.names.empty()) {
+                throw RunError(err::kPathNotFound);
+            }
+            if (part == "..") {
+                resolved.names.pop_back();
+            }
+            resolved.directory_only = resolved.directory_only || last;
+            continue;
+        }
+        // "NUL:" is the device NUL; the colon is no part of the name.
+        bool colon = last && part.ends_with(':');
+        if (colon) {
+            part.remove_suffix(1);
+        }
+        auto name = normalize_name(part);
+        if (!name) {
+            throw RunError(bad_name);
+        }
+        if (auto device = device_name(*name)) {
+            if (!last) {
+                throw RunError(err::kPathNotFound);
+            }
+            resolved.device = device;
+            continue;
+        }
+        if (colon) {
+            throw RunError(bad_name);
+        }
+        resolved.names.push_back(std::move(*name));
+    }
+    if (resolved.device && use != Use::File) {
+        throw RunError(err::kPathNotFound);
+    }
+    return resolved;
+}
+
+std::string HostDos::current_directory(char drive) {
+    DriveState* state = find_drive(drive);
+    if (state == nullptr) {
+        throw RunError(err::kDeviceUnavailable);
+    }
+    host_root(*state);
+    return dos_text(state->drive.letter, state->current);
+}
+
+void HostDos::change_directory(std::string_view path) {
+    Resolved resolved = resolve(path, Use::Directory);
+    host_folder(*resolved.drive, resolved.names, resolved.names.size());
+    resolved.drive->current = std::move(resolved.names);
+}
+
+std::vector<std::string> HostDos::subdirectories(std::string_view directory) {
+    Resolved resolved = resolve(directory, Use::Directory);
+    fs::path folder = host_folder(*resolved.drive, resolved.names, resolved.names.size());
+    try {
+        return subfolder_names(folder, host_root(*resolved.drive));
+    } catch (const fs::filesystem_error& e) {
+        throw_host_error(e.code().value(), HostOperation::Directory);
+    }
+}
+
+void HostDos::make_directory(std::string_view path) {
+    Resolved resolved = resolve(path, Use::MakeDirectory);
+    if (resolved.directory_only) {
+        throw RunError(err::kPathNotFound);
+    }
+    const DriveState& drive = *resolved.drive;
+    fs::path parent = host_folder(drive, resolved.names, resolved.names.size() - 1);
+    const std::string& name = resolved.names.back();
+    if (find_entry(parent, name, host_root(drive))) {
+        throw RunError(err::kPathFileAccessError);
+    }
+    if (::mkdir((parent / cp850_to_utf8(name)).c_str(), 0777) != 0) {
+        throw_host_error(errno, HostOperation::MakeDirectory);
+    }
+}
+
+HostDos::Location HostDos::locate(std::string_view dos_path) {
+    Resolved resolved = resolve(dos_path, Use::File);
+    Location location;
+    if (resolved.device) {
+        location.kind = Location::Kind::Device;
+        location.dos_path = location.name = *resolved.device;
+        return location;
+    }
+    const DriveState& drive = *resolved.drive;
+    location.dos_path = dos_text(drive.drive.letter, resolved.names);
+    if (resolved.names.empty()) {
+        location.kind = Location::Kind::Directory;
+        location.host_path = host_root(drive);
+        return location;
+    }
+    location.name = resolved.names.back();
+    fs::path parent = host_folder(drive, resolved.names, resolved.names.size() - 1);
+    auto entry = find_entry(parent, location.name, host_root(drive));
+    if (!entry) {
+        if (resolved.directory_only) {
+            throw RunError(err::kPathNotFound);
+        }
+        location.host_path = parent / cp850_to_utf8(location.name);
+        return location;
+    }
+    location.host_path = *entry;
+    std::error_code ec;
+    auto status = fs::status(*entry, ec);
+    if (fs::is_directory(status)) {
+        location.kind = Location::Kind::Directory;
+    } else if (!resolved.directory_only && fs::is_regular_file(status)) {
+        location.kind = Location::Kind::File;
+    } else if (resolved.directory_only) {
+        throw RunError(err::kPathNotFound);
+    } else {
+        location.kind = Location::Kind::Other;
+    }
+    return location;
+}
+
+fs::path HostDos::to_host(std::string_view dos_path) {
+    Location location = locate(dos_path);
+    if (location.kind == Location::Kind::Device) {
+        throw RunError(err::kBadFileName);
+    }
+    return location.host_path;
+}
+
+std::unique_ptr<TextReader> HostDos::open_input(std::string_view path) {
+    Location location = locate(path);
+    switch (location.kind) {
+        case Location::Kind::Device:
+            if (location.name == "NUL") {
+                return open_nul_text();
+            }
+            throw RunError(err::kDeviceUnavailable);
+        case Location::Kind::Missing:
+            throw RunError(err::kFileNotFound);
+        case Location::Kind::Directory:
+        case Location::Kind::Other:
+            throw RunError(err::kPathFileAccessError);
+        case Location::Kind::File:
+            break;
+    }
+    return open_host_text(location.host_path);
+}
+
+std::unique_ptr<TextWriter> HostDos::create_output(std::string_view path) {
+    Location location = locate(path);
+    switch (location.kind) {
+        case Location::Kind::Device:
+            if (location.name == "NUL") {
+                return create_nul_text();
+            }
+            throw RunError(err::kDeviceUnavailable);
+        case Location::Kind::Directory:
+        case Location::Kind::Other:
+            throw RunError(err::kPathFileAccessError);
+        case Location::Kind::Missing:
+        case Location::Kind::File:
+            break;
+    }
+    return create_host_text(location.host_path);
+}
+
+}  // namespace dos

@@ -1,0 +1,124 @@
+#include "dos/host_text_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "dos/host_errors.h"
+#include "dos/line_splitter.h"
+#include "dos/replacing_file.h"
+#include "dos/run_error.h"
+#include "dos/unique_fd.h"
+
+namespace dos {
+namespace {
+
+class HostTextReader : public TextReader {
+  public:
+    explicit HostTextReader(UniqueFd fd)
+        : fd_(std::move(fd)),
+          lines_([this](char* buffer, std::size_t size) { return fill(buffer, size); }) {}
+
+    std::string read_line() override {
+        if (!fd_) {
+            throw RunError(err::kBadFileNameOrNumber);
+        }
+        auto line = lines_.next_line();
+        if (!line) {
+            throw RunError(err::kInputPastEndOfFile);
+        }
+        return std::move(*line);
+    }
+
+    void close() override { fd_.reset(); }
+
+  private:
+    std::size_t fill(char* buffer, std::size_t size) {
+        while (true) {
+            ssize_t n = ::read(fd_.get(), buffer, size);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                throw_host_error(errno, HostOperation::Transfer);
+            }
+        }
+    }
+
+    UniqueFd fd_;
+    LineSplitter lines_;
+};
+
+class HostTextWriter : public TextWriter {
+  public:
+    explicit HostTextWriter(const std::filesystem::path& file)
+        : file_(std::make_unique<ReplacingFile>(file)) {}
+
+    void write_line(std::string_view text) override {
+        if (!file_) {
+            throw RunError(err::kBadFileNameOrNumber);
+        }
+        file_->write(text);
+        file_->write("\r\n");
+    }
+
+    void close() override {
+        if (!file_) {
+            return;
+        }
+        // Whatever commit() answers, the file is closed afterwards.
+        auto file = std::move(file_);
+        file->commit();
+    }
+
+  private:
+    std::unique_ptr<ReplacingFile> file_;
+};
+
+class NulReader : public TextReader {
+  public:
+    std::string read_line() override { throw RunError(err::kInputPastEndOfFile); }
+    void close() override {}
+};
+
+class NulWriter : public TextWriter {
+  public:
+    void write_line(std::string_view) override {}
+    void close() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<TextReader> open_host_text(const std::filesystem::path& file) {
+    // Non-blocking, so that a FIFO cannot hang the program before it is refused.
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
+        throw_host_error(errno, HostOperation::OpenFile);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw_host_error(errno, HostOperation::OpenFile);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw RunError(err::kPathFileAccessError);
+    }
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return std::make_unique<HostTextReader>(std::move(fd));
+}
+
+std::unique_ptr<TextWriter> create_host_text(const std::filesystem::path& file) {
+    return std::make_unique<HostTextWriter>(file);
+}
+
+std::unique_ptr<TextReader> open_nul_text() {
+    return std::make_unique<NulReader>();
+}
+std::unique_ptr<TextWriter> create_nul_text() {
+    return std::make_unique<NulWriter>();
+}
+
+}  // namespace dos

@@ -1,0 +1,154 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "dos/dos_name.h"
+#include "dos/dos_path.h"
+#include "dos/host_dos.h"
+#include "dos/host_errors.h"
+#include "dos/run_error.h"
+#include "dos/unique_fd.h"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+// A DOS command tail holds at most 126 characters; "/C " takes two of them
+// and the rest is the command line.
+constexpr std::size_t kMaxCommandLine = 124;
+
+int wait_for(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw_host_error(errno, HostOperation::Program);
+        }
+    }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return 128 + WTERMSIG(status);
+}
+
+// The header check of chaining: an ELF binary or a "#!" script. Anything else
+// is not a program the host can start: 54 "Bad file mode".
+void check_program(const std::filesystem::path& file) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw RunError(err::kPathFileAccessError);
+    }
+    char header[4] = {};
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd.get(), header, sizeof header, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    std::string_view read(header, static_cast<std::size_t>(n));
+    if (!read.starts_with("\x7f"
+                          "ELF") &&
+        !read.starts_with("#!")) {
+        throw RunError(err::kBadFileMode);
+    }
+    // Checked now, while the program can still report it: the exec would
+    // refuse a file that may not be executed only after everything is closed.
+    if (::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) != 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+}
+
+// Marks every descriptor above the standard three close-on-exec, so that the
+// exec closes them and a failed exec leaves them as they were.
+void close_on_exec_above_standard() {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        return;
+    }
+    long max = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
+        int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0) {
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+}
+
+}  // namespace
+
+int HostDos::run_command(std::string_view command_line) {
+    if (command_line.size() > kMaxCommandLine ||
+        command_line.find('\0') != std::string_view::npos) {
+        throw RunError(err::kIllegalFunctionCall);
+    }
+    const char* comspec = std::getenv("COMSPEC");
+    Location interpreter =
+        locate(comspec != nullptr && *comspec != '\0' ? comspec : "\\COMMAND.COM");
+    if (interpreter.kind != Location::Kind::File) {
+        throw RunError(err::kFileNotFound);
+    }
+    std::string program = interpreter.host_path.string();
+    std::string tail = "/C " + std::string(command_line);
+    char* argv[] = {program.data(), tail.data(), nullptr};
+    pid_t child = 0;
+    int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        throw_host_error(error, HostOperation::Program);
+    }
+    return wait_for(child);
+}
+
+ProgramFile HostDos::open_program(std::string_view name) {
+    auto split = split_dos_path(name);
+    std::string completed(name);
+    if (split && !split->parts.empty() && !split->trailing_separator) {
+        auto last = normalize_name(split->parts.back());
+        if (last && !has_extension(*last)) {
+            completed += ".EXE";
+        }
+    }
+    Location location = locate(completed);
+    switch (location.kind) {
+        case Location::Kind::Missing:
+            throw RunError(err::kFileNotFound);
+        case Location::Kind::Device:
+            throw RunError(err::kBadFileMode);
+        case Location::Kind::Directory:
+        case Location::Kind::Other:
+            throw RunError(err::kPathFileAccessError);
+        case Location::Kind::File:
+            break;
+    }
+    check_program(location.host_path);
+    return ProgramFile{location.dos_path, location.host_path};
+}
+
+void replace_process(const ProgramFile& program) {
+    close_on_exec_above_standard();
+    sigset_t none;
+    sigset_t previous;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, &previous);
+    std::string path = program.host_path.string();
+    char* argv[] = {path.data(), nullptr};
+    ::execve(path.c_str(), argv, environ);
+    int error = errno;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    throw_host_error(error, HostOperation::Program);
+}
+
+}  // namespace dos
