@@ -140,6 +140,9 @@ int Application::run_command(std::string_view command_line) {
 
 void Application::chain(std::string_view program) {
     const dos::ProgramFile file = dos_.open_program(program);
+    // What the program showed last (the backdrop) stays on the screen while
+    // the next program loads.
+    repaint();
     release_backend();
     try {
         launcher_(file);
