@@ -17,7 +17,7 @@ using runtime::Key;
 using Log = std::vector<std::string>;
 
 class FormsModal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         session.start<Main>();
         click(forms_demo::kHelp);
@@ -44,8 +44,8 @@ TEST_F(FormsModal, DialogIsActiveOnTopWithItsFocusAndTheCallerWaits) {
 
 TEST_F(FormsModal, InputBelowTheModalFormIsDropped) {
     const Log before = main_form().log;
-    click(forms_demo::kOK);    // a click on the form below
-    click(forms_demo::kQuit);  // would end the program
+    click(forms_demo::kOK);     // a click on the form below
+    click(forms_demo::kQuit);   // would end the program
     session.press(Key::Enter);  // the dialog has no default button: Close has the focus
     EXPECT_EQ(main_form().log, (Log{"Load", "OK.LostFocus", "Help.Click", "Help returned"}));
     EXPECT_EQ(before.size(), 3u);
@@ -102,8 +102,8 @@ TEST_F(FormsModal, TitleBarDragMovesTheFormAndKeepsItsTitleOnScreen) {
 }
 
 TEST_F(FormsModal, DragOutsideTheTitleBarDoesNotMoveTheForm) {
-    session.drag(15, 8, 40, 12);   // inside the client area
-    session.drag(10, 9, 40, 12);   // on the left border
+    session.drag(15, 8, 40, 12);  // inside the client area
+    session.drag(10, 9, 40, 12);  // on the left border
     EXPECT_EQ(dialog()->bounds(), (runtime::Rect{10, 5, 30, 10}));
 }
 
