@@ -1,0 +1,167 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "command/commands.h"
+#include "dos/host_errors.h"
+#include "dos/replacing_file.h"
+#include "dos/run_error.h"
+#include "dos/unique_fd.h"
+
+namespace command {
+namespace {
+
+using Location = dos::HostDos::Location;
+using Kind = Location::Kind;
+
+constexpr std::string_view kOneCopied = "        1 file(s) copied";
+constexpr std::string_view kNoneCopied = "        0 file(s) copied";
+
+bool is_switch(const std::string& word) {
+    return word.starts_with('/');
+}
+
+bool known_switch(std::string_view word) {
+    // /A (text) is taken as /B: a single file is always copied whole.
+    for (std::string_view known : {"/A", "/B", "/V", "/Y", "/-Y"}) {
+        if (word.size() == known.size() &&
+            std::equal(word.begin(), word.end(), known.begin(),
+                       [](char a, char b) { return (a & ~0x20) == (b & ~0x20); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ends_in_separator(std::string_view path) {
+    return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    bool bare_drive = path.size() == 2 && path[1] == ':';
+    if (!path.empty() && !ends_in_separator(path) && !bare_drive) {
+        path += '\\';
+    }
+    return path + std::string(name);
+}
+
+// Reads the whole source into the destination, binary, never stopping at Ctrl-Z.
+template <class Sink>
+void copy_bytes(const std::filesystem::path& source, Sink&& sink) {
+    dos::UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        dos::throw_host_error(errno, dos::HostOperation::OpenFile);
+    }
+    char buffer[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            dos::throw_host_error(errno, dos::HostOperation::Transfer);
+        }
+        if (n == 0) {
+            return;
+        }
+        sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+bool same_file(const Location& a, const Location& b) {
+    std::error_code ec;
+    return a.kind == Kind::File && b.kind == Kind::File &&
+           std::filesystem::equivalent(a.host_path, b.host_path, ec);
+}
+
+bool fail(ConsoleOutput& out, std::string_view message) {
+    out.line(message);
+    out.line(kNoneCopied);
+    return false;
+}
+
+}  // namespace
+
+bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out) {
+    std::vector<std::string> paths;
+    for (const auto& word : line.arguments) {
+        if (!is_switch(word)) {
+            paths.push_back(word);
+        } else if (!known_switch(word)) {
+            out.line("Invalid switch - " + word);
+            return false;
+        }
+    }
+    if (paths.empty()) {
+        out.line("Required parameter missing");
+        return false;
+    }
+    if (paths.size() > 2) {
+        out.line("Too many parameters - " + paths[2]);
+        return false;
+    }
+    const std::string& source_name = paths[0];
+
+    Location source;
+    try {
+        source = dos.locate(source_name);
+    } catch (const dos::RunError& e) {
+        if (e.number() == dos::err::kDeviceUnavailable || e.number() == dos::err::kDiskNotReady) {
+            return fail(out, failure_message(e.number()));
+        }
+        return fail(out, "File not found - " + source_name);
+    }
+    bool source_is_nul = source.kind == Kind::Device && source.name == "NUL";
+    if (source.kind != Kind::File && !source_is_nul) {
+        return fail(out, "File not found - " + source_name);
+    }
+
+    try {
+        // No destination: the current directory of the current drive.
+        std::string destination_name = paths.size() > 1 ? paths[1] : std::string(".");
+        Location destination = dos.locate(destination_name);
+        if (destination.kind == Kind::Directory) {
+            destination = dos.locate(join(destination_name, source.name));
+        } else if (ends_in_separator(destination_name)) {
+            return fail(out, "Path not found");
+        }
+        if (same_file(source, destination)) {
+            return fail(out, "File cannot be copied onto itself");
+        }
+        switch (destination.kind) {
+            case Kind::Device:
+                if (destination.name == "NUL") {
+                    break;
+                }
+                if (destination.name == "CON") {
+                    if (!source_is_nul) {
+                        copy_bytes(source.host_path, [&](std::string_view b) { out.write(b); });
+                    }
+                    break;
+                }
+                return fail(out, failure_message(dos::err::kDeviceUnavailable));
+            case Kind::Directory:
+            case Kind::Other:
+                return fail(out, "Access denied");
+            case Kind::File:
+            case Kind::Missing: {
+                dos::ReplacingFile file(destination.host_path);
+                if (!source_is_nul) {
+                    copy_bytes(source.host_path, [&](std::string_view b) { file.write(b); });
+                }
+                file.commit();
+                break;
+            }
+        }
+    } catch (const dos::RunError& e) {
+        return fail(out, failure_message(e.number()));
+    }
+    out.line(kOneCopied);
+    return true;
+}
+
+}  // namespace command

@@ -1,0 +1,63 @@
+// The stand-in for SETUP.EXE, the installer program that follows PLACIFY: it
+// shows what it was handed, the current DOS directory and the record files,
+// and ends.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "dos/codepage.h"
+#include "dos/host_dos.h"
+#include "dos/run_error.h"
+
+namespace {
+
+void print(std::string_view cp850) {
+    std::string text = dos::cp850_to_utf8(cp850);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputs("\r\n", stdout);
+}
+
+// Prints the first lines of a record file; false when it cannot be read.
+bool print_lines(dos::Services& dos, const std::string& path, int count) {
+    print(path + ":");
+    try {
+        auto file = dos.open_input(path);
+        for (int i = 1; i <= count; ++i) {
+            print("  " + std::to_string(i) + ": " + file->read_line());
+        }
+        file->close();
+        return true;
+    } catch (const dos::RunError& e) {
+        print("  " + std::string(e.what()));
+        return false;
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::unique_ptr<dos::HostDos> dos;
+    try {
+        dos = dos::HostDos::from_environment();
+    } catch (const dos::ConfigError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::string current = dos->current_directory(dos->current_drive());
+    print("SETUP stand-in: the installation would go on here.");
+    print("Current directory: " + current);
+    bool ok = print_lines(*dos, "DIR.DAT", 3);
+    std::string target;
+    try {
+        auto file = dos->open_input("DIR.DAT");
+        file->read_line();
+        target = file->read_line();
+    } catch (const dos::RunError&) {
+        ok = false;
+    }
+    if (!target.empty()) {
+        ok = print_lines(*dos, target + "\\INSTALL.DAT", 2) && ok;
+    }
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
