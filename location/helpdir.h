@@ -11,7 +11,7 @@ namespace location {
 
 // The installation help window, shown modally from the Help button.
 class Helpdir : public runtime::Form {
-public:
+  public:
     explicit Helpdir(runtime::Application& app);
 
     // The fixed help text, built afresh from its constant lines.
@@ -22,7 +22,7 @@ public:
     runtime::TextBox Text1;
     runtime::CommandButton Command1;
 
-private:
+  private:
     void Text1_Change();
     void Command1_Click();
 };

@@ -23,9 +23,6 @@ class CommitTest : public PlacifyTest {
         write_record("C:\\DISKS\r\nC:\\OLD\r\nF:\r\n");
         start();
     }
-    std::optional<std::string> dos_file(std::string_view dos_path) {
-        return read_file(dos_->to_host(dos_path));
-    }
     int blue_cells() {
         int count = 0;
         for (int y = 0; y < runtime::kScreenHeight; ++y) {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "dos/run_error.h"
+
 namespace location::testing {
 
 namespace fs = std::filesystem;
@@ -77,6 +79,14 @@ std::optional<std::string> PlacifyTest::read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::optional<std::string> PlacifyTest::dos_file(std::string_view dos_path) {
+    try {
+        return read_file(host_dos().to_host(dos_path));
+    } catch (const dos::RunError&) {
+        return std::nullopt;
+    }
+}
+
 void PlacifyTest::make_recording_interpreter(int exit_code) {
     write_file(host("c/TOOLS/RECORD.SH"),
                "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + host("command.log").string() + "'\nexit " +
@@ -93,9 +103,19 @@ void PlacifyTest::remove_drive(char letter) {
     std::erase_if(drives_, [letter](const dos::Drive& d) { return d.letter == letter; });
 }
 
+dos::HostDos& PlacifyTest::host_dos() {
+    if (!dos_) {
+        dos_ = std::make_unique<dos::HostDos>(drives_, host("c/INSTALL"));
+    }
+    return *dos_;
+}
+
 void PlacifyTest::start() {
-    dos_ = std::make_unique<dos::HostDos>(drives_, host("c/INSTALL"));
-    session_ = std::make_unique<runtime::HeadlessSession>(*dos_);
+    start_on(host_dos());
+}
+
+void PlacifyTest::start_on(dos::Services& services) {
+    session_ = std::make_unique<runtime::HeadlessSession>(services);
     session_->start<Installd>();
 }
 

@@ -25,18 +25,22 @@ namespace location::testing {
 // COMSPEC names C:\TOOLS\RECORD.SH, which appends its arguments to a log
 // outside the drives; SETUP.EXE in the installer folder is a shell script.
 class PlacifyTest : public ::testing::Test {
+  public:
+    static void write_file(const std::filesystem::path& path, std::string_view bytes,
+                           bool executable = false);
+    static std::optional<std::string> read_file(const std::filesystem::path& path);
+
   protected:
     PlacifyTest();
     ~PlacifyTest() override;
 
     std::filesystem::path host(std::string_view relative) const { return root_ / relative; }
-    static void write_file(const std::filesystem::path& path, std::string_view bytes,
-                           bool executable = false);
-    static std::optional<std::string> read_file(const std::filesystem::path& path);
 
     // The record in the installer folder, as bytes.
     void write_record(std::string_view bytes) { write_file(host("c/INSTALL/DIR.DAT"), bytes); }
     std::optional<std::string> record() const { return read_file(host("c/INSTALL/DIR.DAT")); }
+    // A file named by its DOS path; nullopt when there is none.
+    std::optional<std::string> dos_file(std::string_view dos_path);
     // The command lines the recording interpreter received, one per line.
     std::optional<std::string> command_log() const { return read_file(host("command.log")); }
 
@@ -46,8 +50,11 @@ class PlacifyTest : public ::testing::Test {
     void use_real_interpreter();
     void remove_drive(char letter);
 
-    // Builds the DOS services from the drives and starts the program.
+    // The DOS services on the drives, made on first use.
+    dos::HostDos& host_dos();
+    // Starts the program on host_dos(), or on services standing in front of it.
     void start();
+    void start_on(dos::Services& services);
     runtime::HeadlessSession& session() { return *session_; }
     Installd& form();
 

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dos/run_error.h"
+#include "tests/location/faulty_dos.h"
+#include "tests/location/placify_fixture.h"
+
+namespace location::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::Key;
+
+constexpr const char* kOldRecord = "D:\\SRC\\\r\nD:\\OLD\r\nF:\r\n";
+constexpr const char* kNewRecord = "D:\\SRC\\\r\nC:\\PRODUCT\r\nF: [\\\\FS1\\SYS]\r\n";
+constexpr const char* kMarker = "YES\r\n0\r\n";
+constexpr const char* kCommitFailed = "Cannot make directory.  Check directory name.";
+
+class CommitFaultsTest : public PlacifyTest {
+  protected:
+    CommitFaultsTest() { write_record(kOldRecord); }
+    void start_faulty() { start_on(faulty_); }
+    // The failure message is shown; closing it leaves the user on the screen
+    // with the focus on Text3.
+    void expect_reported_failure() {
+        EXPECT_TRUE(message_shown(kCommitFailed));
+        session().press(Key::Enter);
+        EXPECT_FALSE(session().find(kCommitFailed));
+        ASSERT_FALSE(session().ended());
+        EXPECT_FALSE(session().chained_to());
+        EXPECT_TRUE(form().Text3.has_focus());
+    }
+
+    FaultyDos faulty_{host_dos()};
+};
+
+struct FullDiskCase {
+    const char* name;
+    int at_write;  // 0: the close fails
+    const char* text3_after;
+};
+
+class RecordOnFullDiskTest : public CommitFaultsTest,
+                             public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(RecordOnFullDiskTest, KeepsThePreviousRecordWhole) {
+    faulty_.fail_output("\\DIR.DAT", GetParam().at_write, dos::err::kDiskFull);
+    start_faulty();
+    commit_with_target("c:\\product");
+    expect_reported_failure();
+    EXPECT_EQ(record(), kOldRecord);
+    EXPECT_EQ(form().Text3.text(), GetParam().text3_after);
+    EXPECT_TRUE(fs::is_directory(host("c/PRODUCT"))) << "the directory made stays";
+    EXPECT_FALSE(command_log());
+    EXPECT_FALSE(dos_file("C:\\PRODUCT\\INSTALL.DAT"));
+
+    // With room on the disk again, OK runs the whole commit once more.
+    faulty_.heal();
+    click(form().Command1);
+    ASSERT_TRUE(session().chained_to());
+    EXPECT_EQ(record(), kNewRecord);
+    EXPECT_EQ(dos_file("C:\\PRODUCT\\INSTALL.DAT"), kMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, RecordOnFullDiskTest,
+                         ::testing::Values(FullDiskCase{"Line1", 1, "c:\\product"},
+                                           FullDiskCase{"Line2", 2, "C:\\PRODUCT"},
+                                           FullDiskCase{"Line3", 3, "C:\\PRODUCT"},
+                                           FullDiskCase{"Close", 0, "C:\\PRODUCT"}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& param_info) {
+                             return param_info.param.name;
+                         });
+
+TEST_F(CommitFaultsTest, MarkerOnFullDiskIsReportedAndKeepsTheOldMarker) {
+    fs::create_directory(host("c/PRODUCT"));
+    write_file(host("c/PRODUCT/INSTALL.DAT"), "NO\r\n");
+    faulty_.fail_output("\\INSTALL.DAT", 2, dos::err::kDiskFull);
+    start_faulty();
+    commit_with_target("C:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(record(), kNewRecord);
+    EXPECT_TRUE(command_log());
+    EXPECT_EQ(dos_file("C:\\PRODUCT\\INSTALL.DAT"), "NO\r\n");
+}
+
+struct RefusingDriveCase {
+    const char* name;
+    int mkdir_error;
+    int create_error;
+};
+
+class RefusingTargetDriveTest : public CommitFaultsTest,
+                                public ::testing::WithParamInterface<RefusingDriveCase> {};
+
+// A write-protected target: the directory is refused with 75 and skipped, the
+// record is written in the installer folder, the copy fails unseen, and the
+// marker cannot be created. That must not pass as a finished commit.
+TEST_P(RefusingTargetDriveTest, MarkerThatCannotBeWrittenIsReported) {
+    faulty_.refuse_drive('D', GetParam().mkdir_error, GetParam().create_error);
+    start_faulty();
+    commit_with_target("D:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(record(), "D:\\SRC\\\r\nD:\\PRODUCT\r\nF: [\\\\FS1\\SYS]\r\n");
+    EXPECT_FALSE(fs::exists(host("d/PRODUCT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, RefusingTargetDriveTest,
+    ::testing::Values(RefusingDriveCase{"WriteProtected", dos::err::kPathFileAccessError,
+                                        dos::err::kPermissionDenied},
+                      // Also the create is skipped: the writes then find no open file.
+                      RefusingDriveCase{"AccessDenied", dos::err::kPathFileAccessError,
+                                        dos::err::kPathFileAccessError}),
+    [](const ::testing::TestParamInfo<RefusingDriveCase>& param_info) {
+        return param_info.param.name;
+    });
+
+TEST_F(CommitFaultsTest, ReadOnlyTargetFolderIsReported) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    fs::permissions(host("d"), fs::perms::owner_read | fs::perms::owner_exec);
+    start();
+    commit_with_target("D:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_FALSE(fs::exists(host("d/PRODUCT")));
+}
+
+TEST_F(CommitFaultsTest, TargetThatIsAFileIsReported) {
+    write_file(host("c/PRODUCT"), "data");
+    start();
+    commit_with_target("C:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(read_file(host("c/PRODUCT")), "data");
+    EXPECT_EQ(record(), kNewRecord);
+}
+
+TEST_F(CommitFaultsTest, TargetDriveGoneSinceStartUpIsReported) {
+    start();
+    fs::rename(host("d"), host("d-gone"));
+    commit_with_target("D:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(record(), kOldRecord);
+    EXPECT_FALSE(fs::exists(host("d-gone/PRODUCT")));
+}
+
+TEST_F(CommitFaultsTest, InstallerFolderGoneSinceStartUpIsReported) {
+    start();
+    fs::rename(host("c/INSTALL"), host("c/MOVED"));
+    commit_with_target("C:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(read_file(host("c/MOVED/DIR.DAT")), kOldRecord);
+    EXPECT_FALSE(dos_file("C:\\PRODUCT\\INSTALL.DAT"));
+}
+
+TEST_F(CommitFaultsTest, MissingInterpreterIsReportedAfterTheRecord) {
+    setenv("COMSPEC", "C:\\TOOLS\\NONE.COM", 1);
+    start();
+    commit_with_target("C:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_EQ(record(), kNewRecord);
+    EXPECT_FALSE(dos_file("C:\\PRODUCT\\INSTALL.DAT"));
+}
+
+struct BadSetupCase {
+    const char* name;
+    std::function<void(const fs::path& setup)> make;
+    const char* message;
+};
+
+class BadSetupTest : public CommitFaultsTest, public ::testing::WithParamInterface<BadSetupCase> {};
+
+TEST_P(BadSetupTest, EndsWithTheReportAfterTheFilesAreWritten) {
+    fs::remove(host("c/INSTALL/SETUP.EXE"));
+    GetParam().make(host("c/INSTALL/SETUP.EXE"));
+    start();
+    commit_with_target("C:\\PRODUCT");
+    EXPECT_FALSE(session().find(kCommitFailed));
+    EXPECT_TRUE(session().find(std::string(GetParam().message) + " in module INSTALLD"));
+    EXPECT_EQ(record(), kNewRecord);
+    EXPECT_EQ(dos_file("C:\\PRODUCT\\INSTALL.DAT"), kMarker);
+    session().type(" ");
+    ASSERT_TRUE(session().ended());
+    EXPECT_EQ(session().exit_code(), 255);
+    EXPECT_FALSE(session().chained_to());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setups, BadSetupTest,
+    ::testing::Values(BadSetupCase{"Missing", [](const fs::path&) {}, "File not found"},
+                      BadSetupCase{"NotExecutable",
+                                   [](const fs::path& setup) {
+                                       PlacifyTest::write_file(setup, "#!/bin/sh\nexit 0\n");
+                                   },
+                                   "Bad file mode"},
+                      BadSetupCase{"ADirectory",
+                                   [](const fs::path& setup) { fs::create_directory(setup); },
+                                   "Path/File access error"}),
+    [](const ::testing::TestParamInfo<BadSetupCase>& param_info) { return param_info.param.name; });
+
+}  // namespace
+}  // namespace location::testing
