@@ -200,6 +200,10 @@ void TextBox::keep_caret_visible() {
     } else if (caret_ >= first_column_ + width) {
         first_column_ = caret_ + 1 - width;
     }
+    // No blank room right of the caret cell after the end while bytes are
+    // scrolled off at the left.
+    const std::size_t last_first = text_.size() + 1 > width ? text_.size() + 1 - width : 0;
+    first_column_ = std::min(first_column_, last_first);
 }
 
 std::optional<Point> TextBox::caret_cell() const {
