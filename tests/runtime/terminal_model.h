@@ -1,0 +1,152 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A small model of a VT-style terminal, for checking what the terminal
+// writer's bytes leave on a screen: it knows exactly the sequences the writer
+// may send, and records anything else as an error. Auto-wrap is off, as the
+// terminal session sets it.
+class TerminalModel {
+  public:
+    struct Cell {
+        std::string glyph = " ";
+        int fore = 39;  // 39 and 49: the terminal's default colours
+        int back = 49;
+        bool bold = false;
+        bool operator==(const Cell&) const = default;
+    };
+
+    TerminalModel(int columns, int rows)
+        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+    void feed(std::string_view bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1B) {
+                i = sequence(bytes, i);
+            } else if (b < 0x20 || b == 0x7F) {
+                errors.push_back("control byte " + std::to_string(b));
+                ++i;
+            } else {
+                std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                print(std::string(bytes.substr(i, length)));
+                i += length;
+            }
+        }
+    }
+
+    const Cell& cell(int x, int y) const {
+        return cells_[static_cast<std::size_t>(y * columns_ + x)];
+    }
+    int cursor_x = 0;
+    int cursor_y = 0;
+    bool cursor_visible = true;
+    std::vector<std::string> errors;
+
+  private:
+    Cell pen_;
+
+    void print(std::string glyph) {
+        if (cursor_x >= columns_ || cursor_y >= rows_) {
+            errors.push_back("print outside the screen");
+            return;
+        }
+        Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)];
+        c = pen_;
+        c.glyph = std::move(glyph);
+        if (cursor_x + 1 < columns_) {
+            ++cursor_x;
+        }
+    }
+
+    std::size_t sequence(std::string_view bytes, std::size_t i) {
+        if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+            errors.push_back("unknown escape");
+            return i + 1;
+        }
+        std::size_t j = i + 2;
+        std::string params;
+        while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
+               static_cast<unsigned char>(bytes[j]) <= 0x3F) {
+            params += bytes[j++];
+        }
+        if (j >= bytes.size()) {
+            errors.push_back("unfinished sequence");
+            return j;
+        }
+        apply(params, bytes[j]);
+        return j + 1;
+    }
+
+    static std::vector<int> numbers(const std::string& params) {
+        std::vector<int> out(1, -1);
+        for (char c : params) {
+            if (c == ';') {
+                out.push_back(-1);
+            } else {
+                out.back() = (out.back() < 0 ? 0 : out.back() * 10) + (c - '0');
+            }
+        }
+        return out;
+    }
+
+    void apply(const std::string& params, char final_byte) {
+        if (params == "?25" && (final_byte == 'h' || final_byte == 'l')) {
+            cursor_visible = final_byte == 'h';
+            return;
+        }
+        std::vector<int> n = numbers(params);
+        auto at = [&n](std::size_t k, int fallback) {
+            return k < n.size() && n[k] >= 0 ? n[k] : fallback;
+        };
+        switch (final_byte) {
+            case 'H':
+                cursor_y = at(0, 1) - 1;
+                cursor_x = at(1, 1) - 1;
+                break;
+            case 'C':
+                cursor_x = std::min(columns_ - 1, cursor_x + at(0, 1));
+                break;
+            case 'J':
+                if (at(0, 0) != 2) {
+                    errors.push_back("partial erase");
+                }
+                for (Cell& c : cells_) {
+                    c = Cell{};
+                    c.back = pen_.back;
+                }
+                break;
+            case 'm':
+                for (int code : n) {
+                    sgr(code < 0 ? 0 : code);
+                }
+                break;
+            default:
+                errors.push_back(std::string("unknown sequence ") + params + final_byte);
+        }
+    }
+
+    void sgr(int code) {
+        if (code == 0) {
+            pen_ = Cell{};
+        } else if (code == 1) {
+            pen_.bold = true;
+        } else if (code == 22) {
+            pen_.bold = false;
+        } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+            pen_.fore = code;
+        } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+            pen_.back = code;
+        } else {
+            errors.push_back("unknown SGR " + std::to_string(code));
+        }
+    }
+
+    int columns_;
+    int rows_;
+    std::vector<Cell> cells_;
+};
