@@ -56,7 +56,9 @@ void Application::adopt(std::unique_ptr<Form> form) {
         return;
     }
     // Loading outside any event procedure: the start-up form. No trap can
-    // take an error of its Load.
+    // take an error of its Load; the Load counts as a running procedure, so
+    // that forms it loads in turn leave their errors to its traps.
+    const DepthScope depth(dispatch_depth_);
     try {
         ref.Form_Load();
     } catch (const dos::RunError& error) {

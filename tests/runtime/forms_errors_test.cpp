@@ -33,6 +33,21 @@ class FailingOk : public Main {
     }
 };
 
+// A start-up form whose Load loads BadLoad under a trap.
+class TrapsInLoad : public runtime::Form {
+  public:
+    explicit TrapsInLoad(runtime::Application& app)
+        : Form(app, "TRAPS", {.caption = "Traps", .back_color = Colour::Cyan}) {}
+    void Form_Load() override {
+        try {
+            app().load<BadLoad>();
+        } catch (const dos::RunError& error) {
+            trapped = error.number();
+        }
+    }
+    int trapped = 0;
+};
+
 class FormsErrors : public ::testing::Test {
   protected:
     void SetUp() override { session.start<Main>(); }
@@ -131,6 +146,16 @@ TEST(FormsStartUpErrors, ErrorInTheStartUpLoadIsReported) {
     session.press(Key::Escape);
     EXPECT_EQ(session.exit_code(), 255);
     testing::internal::GetCapturedStderr();
+}
+
+TEST(FormsStartUpErrors, TrapInTheStartUpLoadTakesTheErrorOfAFormItLoads) {
+    FakeDos dos;
+    HeadlessSession session(dos);
+    session.start<TrapsInLoad>();
+    EXPECT_FALSE(session.ended());
+    ASSERT_NE(session.app().find<TrapsInLoad>(), nullptr);
+    EXPECT_EQ(session.app().find<TrapsInLoad>()->trapped, dos::err::kFileNotFound);
+    EXPECT_EQ(session.cell(40, 12).back, Colour::Cyan);
 }
 
 // A backend whose input is a fixed list of events, then ends: runs the

@@ -131,6 +131,37 @@ TEST_F(FormsFocus, FocusedButtonLooksDistinct) {
     EXPECT_EQ(session.row(6).substr(6, 10), "   [A]    ");
 }
 
+TEST_F(FormsFocus, WildMouseEventsAreHarmless) {
+    using runtime::MouseAction;
+    using runtime::MouseEvent;
+    const std::string before = session.row(12);
+    const MouseEvent events[] = {
+        {.action = MouseAction::Press, .x = -1, .y = -1},
+        {.action = MouseAction::Release, .x = 100000, .y = 100000},
+        {.action = MouseAction::Drag, .x = -100000, .y = 5},
+        {.action = MouseAction::Release, .x = 7, .y = 21},  // a release without a press
+        {.action = MouseAction::Press, .x = 7, .y = 21, .button = 2},
+        {.action = MouseAction::Release, .x = 7, .y = 21, .button = 2},
+        {.action = MouseAction::WheelUp, .x = 7, .y = 21},
+        {.action = MouseAction::WheelDown, .x = 500, .y = -3},
+        {.action = MouseAction::Press, .x = 80, .y = 25},
+        {.action = MouseAction::Drag, .x = 7, .y = 21},
+        {.action = MouseAction::Release, .x = 7, .y = 21},
+        // The whole screen form's title bar: a drag cannot move it sideways.
+        {.action = MouseAction::Press, .x = 40, .y = 0},
+        {.action = MouseAction::Drag, .x = -50, .y = -50},
+        {.action = MouseAction::Release, .x = -50, .y = -50},
+    };
+    for (const MouseEvent& event : events) {
+        session.send(event);
+    }
+    session.send(runtime::ResizeEvent{.columns = 10, .rows = 3});
+    EXPECT_EQ(main_form().log, Log{"Load"});
+    EXPECT_EQ(main_form().bounds(), (runtime::Rect{0, 0, 80, 25}));
+    EXPECT_EQ(session.row(12), before);
+    EXPECT_FALSE(session.ended());
+}
+
 TEST_F(FormsFocus, DrawsBorderCaptionFrameAndControlsInPlace) {
     using runtime::glyph::kHorizontal;
     const std::string top = session.row(0);
