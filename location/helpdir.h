@@ -3,13 +3,16 @@
 #include <string>
 
 #include "runtime/application.h"
+#include "runtime/colour.h"
 #include "runtime/command_button.h"
 #include "runtime/form.h"
 #include "runtime/text_box.h"
 
 namespace location {
 
-// The installation help window, shown modally from the Help button.
+// The installation help window, shown modally from the Help button. Closing
+// unloads it, so every opening starts at the design position with the text
+// from its first line.
 class Helpdir : public runtime::Form {
   public:
     explicit Helpdir(runtime::Application& app);
@@ -19,8 +22,29 @@ class Helpdir : public runtime::Form {
 
     void Form_Load() override;
 
-    runtime::TextBox Text1;
-    runtime::CommandButton Command1;
+    runtime::TextBox Text1{*this,
+                           {.left = 2,
+                            .top = 1,
+                            .width = 61,
+                            .height = 12,
+                            .text = "",
+                            .back_color = runtime::Colour::LightGrey,
+                            .fore_color = runtime::Colour::Black,
+                            .border_style = 1,
+                            .tab_index = 0,
+                            .tab_stop = true,
+                            .multi_line = true,
+                            .scroll_bars = 2}};
+    // Neither Default nor Cancel: Enter closes only while it has the focus.
+    runtime::CommandButton Command1{*this,
+                                    {.left = 29,
+                                     .top = 14,
+                                     .width = 10,
+                                     .height = 3,
+                                     .text = "OK",
+                                     .back_color = runtime::Colour::LightGrey,
+                                     .tab_index = 1,
+                                     .tab_stop = true}};
 
   private:
     void Text1_Change();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/application.h"
+#include "runtime/colour.h"
+#include "runtime/command_button.h"
+#include "runtime/form.h"
+#include "runtime/text_box.h"
+
+namespace welcome {
+
+// The first screen of the installer, the start-up form of WELCOME: a fixed,
+// scrollable introduction; OK hands over to PLACIFY, Quit ends the
+// installation.
+class Welcome : public runtime::Form {
+  public:
+    explicit Welcome(runtime::Application& app);
+
+    // The fixed introduction, built afresh from its constant lines.
+    static std::string welcome_text();
+
+    void Form_Load() override;
+
+    runtime::TextBox Text1{*this,
+                           {.left = 2,
+                            .top = 1,
+                            .width = 76,
+                            .height = 19,
+                            .text = "",
+                            .back_color = runtime::Colour::BrightWhite,
+                            .fore_color = runtime::Colour::Black,
+                            .border_style = 1,
+                            .tab_index = 0,
+                            .tab_stop = true,
+                            .multi_line = true,
+                            .scroll_bars = 2}};
+    // The Default button: Enter clicks it from every control, Text1 included.
+    runtime::CommandButton OK{*this,
+                              {.left = 23,
+                               .top = 21,
+                               .width = 10,
+                               .height = 3,
+                               .text = "OK",
+                               .back_color = runtime::Colour::LightGrey,
+                               .tab_index = 1,
+                               .tab_stop = true,
+                               .is_default = true}};
+    runtime::CommandButton Command1{*this,
+                                    {.left = 45,
+                                     .top = 21,
+                                     .width = 10,
+                                     .height = 3,
+                                     .text = "Quit",
+                                     .back_color = runtime::Colour::LightGrey,
+                                     .tab_index = 2,
+                                     .tab_stop = true}};
+
+  private:
+    void Text1_Change();
+    void OK_Click();
+    void Command1_Click();
+};
+
+}  // namespace welcome
