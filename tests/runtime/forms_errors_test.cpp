@@ -118,10 +118,12 @@ TEST_F(FormsErrors, NoTrapCatchesTheReportOnItsWayOut) {
             main_form().log.push_back("trapped");
         }
     };
+    testing::internal::CaptureStderr();
     click(forms_demo::kB);
     click(forms_demo::kDialogFail);
     EXPECT_TRUE(session.find("Disk not ready in module DIALOG").has_value());
     session.press(Key::Enter);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(session.exit_code(), 255);
     EXPECT_EQ(main_form().log.back(), "B.Click");
 }

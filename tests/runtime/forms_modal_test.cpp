@@ -122,11 +122,14 @@ TEST_F(FormsModal, UnloadThenShowLoadsAFreshFormAtItsDesignPosition) {
 }
 
 TEST_F(FormsModal, ErrorInTheDialogsProcedureNamesTheDialogsModule) {
+    testing::internal::CaptureStderr();
     click(forms_demo::kDialogFail);
     ASSERT_TRUE(session.find("Disk not ready in module DIALOG").has_value());
     session.press(Key::Escape);
     EXPECT_TRUE(session.ended());
     EXPECT_EQ(session.exit_code(), 255);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\nDisk not ready in module DIALOG\nPress any key to return to system\n");
     // Help's Click never resumed.
     EXPECT_EQ(main_form().log.back(), "Help.Click");
 }
