@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dos/host_dos.h"
 #include "runtime/glyphs.h"
 #include "runtime/headless_backend.h"
 #include "runtime/headless_session.h"
@@ -20,6 +23,7 @@ using lists_test::kListWidth;
 using lists_test::kScrollColumn;
 using lists_test::ListsForm;
 using lists_test::numbered;
+using lists_test::TempFolder;
 using runtime::Colour;
 using runtime::Key;
 namespace glyph = runtime::glyph;
@@ -393,6 +397,93 @@ TEST_F(DirListTest, HundredThousandSubdirectories) {
     session->press(Key::Up);
     session->press(Key::Enter);
     EXPECT_EQ(form.dir1.entry_count(), static_cast<std::size_t>(kCount) + 2);
+}
+
+// The same rules on real folders: C: with foo\bar, foo\baz, sentrivo and a
+// file, current folder foo; A: a floppy drive whose disk is out.
+class DirListOnHostFoldersTest : public ::testing::Test {
+  protected:
+    DirListOnHostFoldersTest() {
+        std::filesystem::create_directories(root / "c" / "foo" / "bar");
+        std::filesystem::create_directories(root / "c" / "foo" / "baz");
+        std::filesystem::create_directories(root / "c" / "sentrivo");
+        std::ofstream(root / "c" / "foo" / "readme.txt") << "not a directory\r\n";
+        dos::Drive a{.letter = 'A',
+                     .kind = dos::DriveKind::Removable,
+                     .label = "",
+                     .network_name = "",
+                     .host_root = root / "floppy"};
+        dos::Drive c{.letter = 'C',
+                     .kind = dos::DriveKind::Fixed,
+                     .label = "SYSTEM",
+                     .network_name = "",
+                     .host_root = root / "c"};
+        host = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{a, c}, root / "c" / "foo");
+    }
+
+    TempFolder root;
+    std::unique_ptr<dos::HostDos> host;
+};
+
+TEST_F(DirListOnHostFoldersTest, ShowsTheFoldersOfTheCurrentDirectory) {
+    runtime::HeadlessSession session(*host);
+    session.start<ListsForm>();
+    EXPECT_EQ(session.app().find<ListsForm>()->dir1.path(), "C:\\FOO");
+    std::vector<std::string> rows;
+    for (int y = kListTop; y < kListTop + 4; ++y) {
+        rows.push_back(session.row(y).substr(kListLeft, 12));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        padded(open_row(0, "C:\\"), 12), padded(open_row(1, "FOO"), 12),
+                        padded(closed_row(2, "BAR"), 12), padded(closed_row(2, "BAZ"), 12)}));
+}
+
+TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
+    struct Case {
+        const char* value;
+        const char* path;
+        int error;
+    };
+    const Case cases[] = {
+        {"c:\\foo\\bar\\", "C:\\FOO\\BAR", 0},
+        {"C: [SYSTEM]", "C:\\FOO", 0},
+        {"baz", "C:\\FOO\\BAZ", 0},
+        {"C:\\", "C:\\", 0},
+        {"C:\\FOO\\README.TXT", "C:\\FOO", dos::err::kPathNotFound},
+        {"C:\\NOPE", "C:\\FOO", dos::err::kPathNotFound},
+        {"A:", "C:\\FOO", dos::err::kDiskNotReady},
+        {"A:\\GAMES", "C:\\FOO", dos::err::kDiskNotReady},
+        {"Q:", "C:\\FOO", dos::err::kDeviceUnavailable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        runtime::HeadlessBackend backend;
+        runtime::Application app(backend, *host);
+        ListsForm& form = app.load<ListsForm>();
+        int error = 0;
+        try {
+            form.dir1.set_path(c.value);
+        } catch (const dos::RunError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(form.dir1.path(), c.path);
+        EXPECT_EQ(host->current_directory('C'), "C:\\FOO");
+    }
+}
+
+TEST_F(DirListOnHostFoldersTest, AFloppyReadsOnceItsDiskIsIn) {
+    runtime::HeadlessBackend backend;
+    runtime::Application app(backend, *host);
+    ListsForm& form = app.load<ListsForm>();
+    EXPECT_THROW(form.dir1.set_path("A:"), dos::RunError);
+    std::filesystem::create_directories(root / "floppy" / "games");
+    form.dir1.set_path("a:\\games");
+    EXPECT_EQ(form.dir1.path(), "A:\\GAMES");
+    EXPECT_EQ(host->current_directory('A'), "A:\\") << "the drive's own directory is restored";
+    form.dir1.set_path("A:");
+    EXPECT_EQ(form.dir1.path(), "A:\\");
+    EXPECT_EQ(form.dir1.entry_count(), 2U);
 }
 
 }  // namespace

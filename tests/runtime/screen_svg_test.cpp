@@ -122,11 +122,21 @@ TEST(ScreenToSvg, TextIsXmlEscapedAndCodePageBytesBecomeUnicode) {
         std::string shown;
     };
     const std::vector<Case> cases{
-        {'&', "&amp;"},         {'<', "&lt;"},    {'>', "&gt;"},
-        {'"', "&quot;"},        {'\'', "&apos;"}, {0x81, "\xC3\xBC"},  // ü
-        {0x9C, "\xC2\xA3"},                                            // £
+        {'&', "&amp;"},
+        {'<', "&lt;"},
+        {'>', "&gt;"},
+        {'"', "&quot;"},
+        {'\'', "&apos;"},
+        {0x81, "\xC3\xBC"},      // ü
+        {0x9C, "\xC2\xA3"},      // £
         {0xD5, "\xC4\xB1"},      // ı, where code page 437 has a box corner
         {0xFE, "\xE2\x96\xA0"},  // ■
+        // Control bytes show the PC's glyphs.
+        {0x01, "\xE2\x98\xBA"},  // ☺
+        {0x10, "\xE2\x96\xBA"},  // ►
+        {0x18, "\xE2\x86\x91"},  // ↑
+        {0x1F, "\xE2\x96\xBC"},  // ▼
+        {0x7F, "\xE2\x8C\x82"},  // ⌂
     };
     for (const auto& c : cases) {
         ScreenBuffer screen;
@@ -137,7 +147,7 @@ TEST(ScreenToSvg, TextIsXmlEscapedAndCodePageBytesBecomeUnicode) {
     }
 }
 
-TEST(ScreenToSvg, BlanksAndControlBytesWithoutGlyphEmitNothingInvalid) {
+TEST(ScreenToSvg, BlanksEmitNoText) {
     ScreenBuffer screen;
     screen.at(0, 0).ch = ' ';
     screen.at(1, 0).ch = 0x00;

@@ -1,0 +1,226 @@
+#include "runtime/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace runtime {
+namespace {
+
+// A pseudo-terminal: the session runs on its slave side, the test reads the
+// master side as the terminal emulator would.
+class Pty {
+public:
+    Pty() {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        tcgetattr(slave_, &original_);
+    }
+    ~Pty() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    int slave() const { return slave_; }
+    const termios& original() const { return original_; }
+    termios modes() const {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+    // All the terminal has been sent so far.
+    std::string output() {
+        std::string out;
+        pollfd p{master_, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) {
+            ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    termios original_{};
+};
+
+TerminalCapabilities xterm_like() {
+    return TerminalCapabilities::from_entries("xterm-256color", 256, "\x1b[?1049h",
+                                              "\x1b[?1049l", "\x1b[?25l", "\x1b[?25h", "\x1b[<",
+                                              false);
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
+    Pty pty;
+    {
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        termios raw = pty.modes();
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C must still interrupt";
+        EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+        std::string entered = pty.output();
+        for (const char* mode : {"\x1b[?1049h", "\x1b[?25l", "\x1b[?1002h", "\x1b[?1006h",
+                                 "\x1b[?2004h", "\x1b[?7l"}) {
+            EXPECT_NE(entered.find(mode), std::string::npos) << mode + 1;
+        }
+        EXPECT_EQ(session.size(), (TerminalSize{80, 25}));
+    }
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    std::string left = pty.output();
+    for (const char* mode : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?1002l", "\x1b[?1006l",
+                             "\x1b[?2004l", "\x1b[?7h", "\x1b[0m"}) {
+        EXPECT_NE(left.find(mode), std::string::npos) << mode + 1;
+    }
+    EXPECT_TRUE(ends_with(left, "\x1b[?1049l"));
+}
+
+TEST(TerminalSession, SuspendResumeAndReleaseOnce) {
+    Pty pty;
+    TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+    pty.output();
+    session.suspend();
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    session.resume();
+    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
+    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+    session.release();
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    EXPECT_FALSE(pty.output().empty());
+    session.release();
+    session.resume();
+    EXPECT_EQ(pty.output(), "");
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+}
+
+TEST(TerminalSession, OnlyOneAtATime) {
+    Pty pty;
+    TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+    EXPECT_THROW(TerminalSession(pty.slave(), pty.slave(), xterm_like()), std::logic_error);
+    session.release();
+    EXPECT_NO_THROW(TerminalSession(pty.slave(), pty.slave(), xterm_like()));
+}
+
+TEST(TerminalSession, ResizeWakesTheLoop) {
+    Pty pty;
+    TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+    EXPECT_FALSE(session.take_wake());
+    raise(SIGWINCH);
+    EXPECT_TRUE(session.take_wake());
+    EXPECT_FALSE(session.take_wake());
+}
+
+TEST(TerminalSession, NotATerminalIsRefused) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_THROW(TerminalSession(fds[0], fds[1], xterm_like()), std::runtime_error);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// Each way a program can die with the terminal in raw mode: in a child
+// process, which must die of that very signal with the terminal restored.
+struct Death {
+    const char* name;
+    int signal_number;
+    void (*kill)();
+};
+
+class TerminalRestoredOnDeath : public testing::TestWithParam<Death> {};
+
+TEST_P(TerminalRestoredOnDeath, BySignal) {
+    Pty pty;
+    const Death& death = GetParam();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        death.kill();
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), death.signal_number);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    std::string out = pty.output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_TRUE(ends_with(out, "\x1b[?1049l"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalRestoredOnDeath,
+    testing::Values(Death{"sigint", SIGINT, [] { raise(SIGINT); }},
+                    Death{"sigterm", SIGTERM, [] { raise(SIGTERM); }},
+                    Death{"sighup", SIGHUP, [] { raise(SIGHUP); }},
+                    Death{"sigsegv", SIGSEGV, [] { raise(SIGSEGV); }},
+                    Death{"abort", SIGABRT, [] { std::abort(); }},
+                    Death{"uncaught_exception", SIGABRT,
+                          [] {
+                              std::set_terminate([] { std::abort(); });
+                              throw std::runtime_error("nobody catches this");
+                          }}),
+    [](const testing::TestParamInfo<Death>& param) { return std::string(param.param.name); });
+
+TEST(TerminalCapabilities, DecisionsFromTerminfoEntries) {
+    struct Case {
+        const char* term;
+        const char* smcup;
+        const char* kmous;
+        bool tmux;
+        bool sgr;
+        bool alternate;
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", "\x1b[?1049h", "\x1b[<", false, true, true},
+             Case{"tmux-256color", "\x1b[?1049h", "\x1b[M", false, true, true},
+             Case{"screen", "\x1b[?1049h", "\x1b[M", false, false, true},
+             Case{"screen", "\x1b[?1049h", "\x1b[M", true, true, true},
+             Case{"linux", nullptr, "\x1b[M", false, false, false},
+             Case{"dumb-unknown", nullptr, nullptr, false, false, true},
+         }) {
+        auto caps = TerminalCapabilities::from_entries(c.term, 8, c.smcup,
+                                                       c.smcup ? "\x1b[?1049l" : nullptr,
+                                                       nullptr, nullptr, c.kmous, c.tmux);
+        EXPECT_EQ(caps.sgr_mouse, c.sgr) << c.term << c.tmux;
+        EXPECT_EQ(!caps.enter_alternate_screen.empty(), c.alternate) << c.term;
+    }
+}
+
+TEST(TerminalCapabilities, PaddingIsDropped) {
+    auto caps = TerminalCapabilities::from_entries("vt100", 0, "\x1b[?1049h$<50>", "\x1b[?1049l",
+                                                   "\x1b[?25l$<2/>", "\x1b[?25h", nullptr, false);
+    EXPECT_EQ(caps.enter_alternate_screen, "\x1b[?1049h");
+    EXPECT_EQ(caps.hide_cursor, "\x1b[?25l");
+    EXPECT_EQ(caps.colours, 8);
+}
+
+}  // namespace
+}  // namespace runtime
