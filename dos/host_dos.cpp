@@ -254,6 +254,18 @@ std::vector<std::string> HostDos::subdirectories(std::string_view directory) {
 }
 
 void HostDos::make_directory(std::string_view path) {
+    try {
+        make_one_directory(path);
+    } catch (const RunError& e) {
+        // DOS knows two answers here; only a drive without disk is told apart.
+        if (e.number() != err::kPathFileAccessError && e.number() != err::kDiskNotReady) {
+            throw RunError(err::kPathNotFound);
+        }
+        throw;
+    }
+}
+
+void HostDos::make_one_directory(std::string_view path) {
     Resolved resolved = resolve(path, Use::MakeDirectory);
     if (resolved.directory_only) {
         throw RunError(err::kPathNotFound);

@@ -79,6 +79,7 @@ class HostDos : public Services {
     };
 
     Resolved resolve(std::string_view path, Use use);
+    void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);
     // The canonical root; 71 for a removable drive without its folder.
     std::filesystem::path host_root(const DriveState& drive) const;

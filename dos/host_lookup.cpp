@@ -1,10 +1,12 @@
 #include "dos/host_lookup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "dos/codepage.h"
 #include "dos/dos_name.h"
+#include "dos/host_errors.h"
 
 namespace fs = std::filesystem;
 
@@ -52,11 +54,16 @@ std::optional<fs::path> find_entry(const fs::path& folder, std::string_view dos_
         return contained(exact, root);
     }
     std::optional<fs::path> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::directory_iterator it(folder, ec);
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const fs::path& entry = it->path();
         if (dos_name_of(entry) == dos_name && (!found || entry < *found)) {
             found = entry;
         }
+    }
+    if (ec && ec.value() != ENOENT && ec.value() != ENOTDIR && ec.value() != EACCES) {
+        // Not a missing entry: the host could not look (no handle left, I/O).
+        throw_host_error(ec.value(), HostOperation::Directory);
     }
     if (!found) {
         return std::nullopt;

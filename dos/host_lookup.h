@@ -15,7 +15,8 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& r
 // canonical root): the entry of exactly that name, else the one whose name,
 // taken as a DOS name, is the same whatever its case. A symbolic link counts
 // only when its target lies below the root, and is then replaced by that
-// target. nullopt when there is none.
+// target. nullopt when there is none; a RunError when the host cannot look
+// (no handle left, an I/O error).
 std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
                                                 std::string_view dos_name,
                                                 const std::filesystem::path& root);

@@ -1,0 +1,185 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dos/host_dos.h"
+#include "dos/run_error.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::write_file;
+
+constexpr int kLeftOpen = 37;  // a descriptor the program forgot to close
+
+class Chaining : public ::testing::Test {
+  protected:
+    Chaining() {
+        fs::create_directories(c_ / "install");
+        dos::Drive c;
+        c.letter = 'C';
+        c.host_root = c_.path();
+        host_ = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c}, c_ / "install");
+    }
+
+    void make_program(const fs::path& file, const std::string& contents,
+                      fs::perms perms = fs::perms::owner_all) {
+        write_file(file, contents);
+        fs::permissions(file, perms);
+    }
+
+    // Runs the action in a child process and returns its exit code: the
+    // child's, or the run-time error number when the action throws one.
+    int in_child(const std::function<void()>& action) {
+        pid_t child = ::fork();
+        if (child == 0) {
+            int code = 0;
+            try {
+                action();
+            } catch (const dos::RunError& e) {
+                code = e.number();
+            } catch (...) {
+                code = 250;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 300;
+    }
+
+    int error_of(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const dos::RunError& e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    testing_support::TempFolder c_;
+    std::unique_ptr<dos::HostDos> host_;
+};
+
+TEST_F(Chaining, TheNextProgramReplacesTheProcess) {
+    fs::path record = c_ / "record.txt";
+    make_program(c_ / "install/SETUP.EXE",
+                 "#!/bin/sh\n"
+                 "{ echo \"$PWD\"; echo \"$#\"; echo \"$CHAIN_TEST\"; ls /proc/self/fd; } > " +
+                     record.string() + "\nexit 42\n");
+    int code = in_child([&] {
+        fs::current_path(c_ / "install");
+        ::setenv("CHAIN_TEST", "handed on", 1);
+        ::dup2(::open("/dev/null", O_RDONLY), kLeftOpen);
+        dos::ProgramFile program = host_->open_program("SETUP");
+        if (program.dos_path != "C:\\INSTALL\\SETUP.EXE") {
+            ::_exit(201);
+        }
+        dos::replace_process(program);
+    });
+    EXPECT_EQ(code, 42);
+    std::string recorded = read_file(record);
+    EXPECT_EQ(recorded.substr(0, recorded.find("\n0\nhanded on\n")), (c_ / "install").string());
+    EXPECT_NE(recorded.find("\n0\nhanded on\n"), std::string::npos) << recorded;
+    std::string fds = recorded.substr(recorded.find("handed on\n") + 10);
+    EXPECT_EQ(fds.find(std::to_string(kLeftOpen) + "\n"), std::string::npos) << fds;
+}
+
+TEST_F(Chaining, NameCompletion) {
+    make_program(c_ / "install/SETUP.EXE",
+                 "\x7f"
+                 "ELF....");
+    make_program(c_ / "install/SETUP.BAT", "#!/bin/sh\n");
+    make_program(c_ / "TOOL.EXE", "#!/bin/sh\n");
+    struct Case {
+        std::string name;
+        std::string dos_path;
+    };
+    const Case cases[] = {
+        {"SETUP", "C:\\INSTALL\\SETUP.EXE"},
+        {"setup", "C:\\INSTALL\\SETUP.EXE"},
+        {"SETUP.BAT", "C:\\INSTALL\\SETUP.BAT"},
+        {"C:\\INSTALL\\SETUP", "C:\\INSTALL\\SETUP.EXE"},
+        {"..\\TOOL", "C:\\TOOL.EXE"},
+        {"C:\\tool.exe", "C:\\TOOL.EXE"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(host_->open_program(c.name).dos_path, c.dos_path) << c.name;
+    }
+    EXPECT_EQ(host_->open_program("SETUP").host_path, c_ / "install/SETUP.EXE");
+}
+
+TEST_F(Chaining, ProgramsThatCannotBeStarted) {
+    fs::create_directories(c_ / "install/FOLDER.EXE");
+    make_program(c_ / "install/TEXT.EXE", "MZ this is a DOS program, not one of the host\n");
+    make_program(c_ / "install/EMPTY.EXE", "");
+    // No execute permission at all stops root too.
+    make_program(c_ / "install/NOEXEC.EXE",
+                 "\x7f"
+                 "ELF....",
+                 fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        std::string name;
+        int number;
+    };
+    const Case cases[] = {
+        {"MISSING", dos::err::kFileNotFound},
+        {"C:\\NOPE\\SETUP", dos::err::kPathNotFound},
+        {"FOLDER", dos::err::kPathFileAccessError},
+        {"NOEXEC", dos::err::kPathFileAccessError},
+        {"TEXT", dos::err::kBadFileMode},
+        {"EMPTY", dos::err::kBadFileMode},
+        {"NUL", dos::err::kBadFileMode},
+        {"Q:SETUP", dos::err::kDeviceUnavailable},
+        {"SET|UP", dos::err::kBadFileName},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of([&] { host_->open_program(c.name); }), c.number) << c.name;
+    }
+}
+
+TEST_F(Chaining, AnUnreadableProgram) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "read permission does not stop root; NOEXEC and FOLDER cover 75";
+    }
+    make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\n", fs::perms::owner_exec);
+    EXPECT_EQ(error_of([&] { host_->open_program("SETUP"); }), dos::err::kPathFileAccessError);
+}
+
+TEST_F(Chaining, NoHandleLeft) {
+    make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\n");
+    int code = in_child([&] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        host_->open_program("SETUP");
+    });
+    EXPECT_EQ(code, dos::err::kTooManyFiles);
+}
+
+TEST_F(Chaining, AFailedExecLeavesTheProgramAsItWas) {
+    // The header passes; the interpreter it names does not exist.
+    make_program(c_ / "install/SETUP.EXE", "#!/nonexistent/interpreter\n");
+    int code = in_child([&] {
+        int fd = ::dup2(::open("/dev/null", O_RDONLY), kLeftOpen);
+        dos::ProgramFile program = host_->open_program("SETUP");
+        try {
+            dos::replace_process(program);
+        } catch (const dos::RunError& e) {
+            bool intact = ::fcntl(fd, F_GETFD) >= 0;
+            ::_exit(intact ? e.number() : 202);
+        }
+    });
+    EXPECT_EQ(code, dos::err::kFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dos/host_dos.h"
+#include "dos/run_error.h"
+#include "tests/dos/env_guard.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CurrentFolderGuard;
+using testing_support::EnvGuard;
+using testing_support::read_file;
+using testing_support::write_file;
+
+int error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const dos::RunError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+void make_script(const fs::path& file, const std::string& body) {
+    write_file(file, "#!/bin/sh\n" + body);
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// Every file below a folder whose name holds "marker", whatever its case.
+std::vector<fs::path> markers_below(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().filename();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        if (name.find("marker") != std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+class CommandInterpreter : public ::testing::Test {
+  protected:
+    CommandInterpreter()
+        : cwd_((fs::create_directories(c_ / "install"), c_ / "install")),
+          drives_("DOS_DRIVES", "C=" + c_.path().string()) {
+        dos::Drive c;
+        c.letter = 'C';
+        c.host_root = c_.path();
+        host_ = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c}, c_ / "install");
+        // A recording interpreter: its arguments, one per line.
+        make_script(c_ / "RECORD.COM", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " +
+                                           (c_ / "args.txt").string() + "\necho \"$#\" >> " +
+                                           (c_ / "args.txt").string() + "\nexit 7\n");
+    }
+
+    testing_support::TempFolder c_;
+    CurrentFolderGuard cwd_;
+    EnvGuard drives_;
+    std::unique_ptr<dos::HostDos> host_;
+};
+
+TEST_F(CommandInterpreter, TheTailIsSlashCAndTheLineAsOneArgument) {
+    EnvGuard comspec("COMSPEC", "C:\\RECORD.COM");
+    EXPECT_EQ(host_->run_command("COPY DIR.DAT c:\\sentrivo\\DIR.DAT >>NUL:"), 7);
+    EXPECT_EQ(read_file(c_ / "args.txt"), "/C COPY DIR.DAT c:\\sentrivo\\DIR.DAT >>NUL:\n1\n");
+}
+
+TEST_F(CommandInterpreter, WithoutComspecTheRootCommandComOfTheCurrentDrive) {
+    EnvGuard comspec("COMSPEC", std::nullopt);
+    fs::copy_file(c_ / "RECORD.COM", c_ / "command.com");
+    EXPECT_EQ(host_->run_command("ECHO"), 7);
+    EXPECT_EQ(read_file(c_ / "args.txt"), "/C ECHO\n1\n");
+    fs::remove(c_ / "command.com");
+    EXPECT_EQ(error_of([&] { host_->run_command("ECHO"); }), dos::err::kFileNotFound);
+}
+
+TEST_F(CommandInterpreter, LineLengthLimit) {
+    EnvGuard comspec("COMSPEC", "C:\\RECORD.COM");
+    std::string line124 = "COPY " + std::string(119, 'A');
+    ASSERT_EQ(line124.size(), 124u);
+    EXPECT_EQ(host_->run_command(line124), 7);
+    EXPECT_EQ(read_file(c_ / "args.txt"), "/C " + line124 + "\n1\n");
+    fs::remove(c_ / "args.txt");
+    EXPECT_EQ(error_of([&] { host_->run_command(line124 + "A"); }), dos::err::kIllegalFunctionCall);
+    EXPECT_EQ(error_of([&] { host_->run_command(std::string("A\0B", 3)); }),
+              dos::err::kIllegalFunctionCall);
+    EXPECT_FALSE(fs::exists(c_ / "args.txt"));
+}
+
+TEST_F(CommandInterpreter, InterpretersThatCannotRun) {
+    fs::create_directories(c_ / "FOLDER.COM");
+    for (std::string comspec :
+         {"C:\\MISSING.COM", "C:\\FOLDER.COM", "C:\\NOPE\\COMMAND.COM", "NUL"}) {
+        EnvGuard guard("COMSPEC", comspec);
+        int number = error_of([&] { host_->run_command("ECHO"); });
+        EXPECT_TRUE(number == dos::err::kFileNotFound || number == dos::err::kPathNotFound ||
+                    number == dos::err::kBadFileName)
+            << comspec << " " << number;
+    }
+}
+
+TEST_F(CommandInterpreter, ShellCharactersInATargetNeverRunAHostCommand) {
+    // The real COMMAND.COM, inside the drive.
+    fs::copy_file(COMMAND_COM, c_ / "COMMAND.COM");
+    EnvGuard comspec("COMSPEC", "C:\\COMMAND.COM");
+    write_file(c_ / "install/DIR.DAT", "C:\\\r\n");
+    const std::string marker = (c_ / "marker").string();
+    const std::string targets[] = {
+        "C:\\A;touch " + marker,
+        "C:\\A&touch " + marker,
+        "C:\\A|touch " + marker,
+        "C:\\$(touch " + marker + ")",
+        "C:\\`touch " + marker + "`",
+        "C:\\'; touch " + marker + "; '",
+        "C:\\\"; touch " + marker + "; \"",
+        "C:\\A&&touch${IFS}" + marker,
+        "C:\\$(touch${IFS}marker)",
+        "C:\\`touch${IFS}marker`",
+    };
+    for (const auto& target : targets) {
+        std::string line = "COPY DIR.DAT " + target + "\\DIR.DAT >>NUL:";
+        if (line.size() > 124) {
+            ADD_FAILURE() << "too long for the test: " << line;
+            continue;
+        }
+        host_->run_command(line);
+        EXPECT_EQ(markers_below(c_.path()), std::vector<fs::path>{}) << line;
+        EXPECT_FALSE(fs::exists(marker)) << line;
+    }
+}
+
+}  // namespace

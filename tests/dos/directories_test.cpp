@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dos/host_dos.h"
+#include "dos/run_error.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+int error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const dos::RunError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class Directories : public ::testing::Test {
+  protected:
+    Directories() {
+        fs::create_directories(c_ / "install");
+        fs::create_directories(d_.path());
+        dos::Drive c;
+        c.letter = 'C';
+        c.host_root = c_.path();
+        dos::Drive d;
+        d.letter = 'D';
+        d.host_root = d_.path();
+        host_ = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c, d}, c_ / "install");
+    }
+
+    testing_support::TempFolder c_;
+    testing_support::TempFolder d_;
+    testing_support::TempFolder outside_;
+    std::unique_ptr<dos::HostDos> host_;
+};
+
+TEST_F(Directories, MakeOneLevel) {
+    host_->make_directory("C:\\sentrivo");
+    host_->make_directory("sub");
+    host_->make_directory("C:\\SENTRIVO\\m\x81nchen");
+    host_->make_directory("C:\\verylongname.extension");
+    EXPECT_TRUE(fs::is_directory(c_ / "SENTRIVO"));
+    EXPECT_TRUE(fs::is_directory(c_ / "install/SUB"));
+    EXPECT_TRUE(fs::is_directory(c_ / "SENTRIVO/M\xC3\x9CNCHEN"));
+    EXPECT_TRUE(fs::is_directory(c_ / "VERYLONG.EXT"));
+}
+
+TEST_F(Directories, MakeDirectoryRefusals) {
+    fs::create_directories(c_ / "Exists");
+    testing_support::write_file(c_ / "afile", "x");
+    fs::create_directory_symlink(outside_.path(), c_ / "OUT");
+    struct Case {
+        std::string path;
+        int number;
+    };
+    const Case cases[] = {
+        // DOS answers access denied: 75.
+        {"C:\\EXISTS", dos::err::kPathFileAccessError},
+        {"C:\\exists", dos::err::kPathFileAccessError},
+        {"C:\\AFILE", dos::err::kPathFileAccessError},
+        {"C:\\OUT", dos::err::kPathFileAccessError},
+        {"C:\\INSTALL", dos::err::kPathFileAccessError},
+        // Every other refusal: 76.
+        {"C:\\NOPE\\NEW", dos::err::kPathNotFound},
+        {"C:\\OUT\\NEW", dos::err::kPathNotFound},
+        {"C:\\NEW\\", dos::err::kPathNotFound},
+        {"C:\\", dos::err::kPathNotFound},
+        {"C:", dos::err::kPathNotFound},
+        {"C:\\..", dos::err::kPathNotFound},
+        {"..\\..", dos::err::kPathNotFound},
+        {"Q:\\NEW", dos::err::kPathNotFound},
+        {"C:\\\\NEW", dos::err::kPathNotFound},
+        {"C://NEW", dos::err::kPathNotFound},
+        {"C:\\A|B", dos::err::kPathNotFound},
+        {"C:\\A;B", dos::err::kPathNotFound},
+        {"C:\\A\"B", dos::err::kPathNotFound},
+        {"C:\\A B", dos::err::kPathNotFound},
+        {"C:\\A>B", dos::err::kPathNotFound},
+        {"C:\\A.B.C", dos::err::kPathNotFound},
+        {"C:\\NUL", dos::err::kPathNotFound},
+        {"C:\\CON", dos::err::kPathNotFound},
+        {"C:\\AUX.DIR", dos::err::kPathNotFound},
+        {"C:\\AFILE\\NEW", dos::err::kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of([&] { host_->make_directory(c.path); }), c.number) << c.path;
+    }
+    EXPECT_TRUE(fs::is_empty(outside_.path()));
+}
+
+TEST_F(Directories, MakeDirectoryOnAReadOnlyFolderIsAccessDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not stop root";
+    }
+    fs::create_directories(c_ / "LOCKED");
+    fs::permissions(c_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(error_of([&] { host_->make_directory("C:\\LOCKED\\NEW"); }),
+              dos::err::kPathFileAccessError);
+    fs::permissions(c_ / "LOCKED", fs::perms::owner_all);
+}
+
+TEST_F(Directories, TargetsWithShellCharactersAreLiteralNamesOrRefused) {
+    struct Case {
+        std::string target;
+        std::string host_name;  // empty: refused
+    };
+    const Case cases[] = {
+        {"C:\\A&B", "A&B"},   {"C:\\$(TOUCH", "$(TOUCH"}, {"C:\\`ID`", "`ID`"},
+        {"C:\\IT'S", "IT'S"}, {"C:\\$HOME", "$HOME"},     {"C:\\A;TOUCH", ""},
+        {"C:\\A|TOUCH", ""},  {"C:\\\"Q\"", ""},          {"C:\\$(TOUCH X)", ""},
+    };
+    for (const auto& c : cases) {
+        int number = error_of([&] { host_->make_directory(c.target); });
+        if (c.host_name.empty()) {
+            EXPECT_EQ(number, dos::err::kPathNotFound) << c.target;
+        } else {
+            EXPECT_EQ(number, 0) << c.target;
+            EXPECT_TRUE(fs::is_directory(c_ / c.host_name)) << c.target;
+        }
+    }
+}
+
+TEST_F(Directories, EachDriveKeepsItsCurrentDirectory) {
+    fs::create_directories(c_ / "install/disks");
+    fs::create_directories(d_ / "Data/Old");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL");
+    EXPECT_EQ(host_->current_directory('D'), "D:\\");
+
+    host_->change_directory("D:data");
+    host_->change_directory("D:old\\");
+    EXPECT_EQ(host_->current_directory('D'), "D:\\DATA\\OLD");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL");
+    EXPECT_EQ(host_->current_drive(), 'C');
+
+    host_->change_directory("disks");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL\\DISKS");
+    host_->change_directory("..");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL");
+    host_->change_directory("C:\\");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\");
+    host_->change_directory("C:\\INSTALL\\.\\DISKS\\..");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL");
+    host_->change_directory("C:");
+    EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL");
+    // The host's own current directory is never changed.
+    EXPECT_NE(fs::current_path(), c_ / "install");
+}
+
+TEST_F(Directories, ChangeDirectoryRefusalsKeepTheCurrentDirectory) {
+    testing_support::write_file(c_ / "install/FILE.TXT", "x");
+    fs::create_directory_symlink(outside_.path(), c_ / "install/OUT");
+    for (std::string path : {"NOPE", "FILE.TXT", "C:\\..", "..\\..", "OUT", "C:\\\\INSTALL", "A|B",
+                             "NUL", "C:\\INSTALL\\NUL"}) {
+        EXPECT_EQ(error_of([&] { host_->change_directory(path); }), dos::err::kPathNotFound)
+            << path;
+        EXPECT_EQ(host_->current_directory('C'), "C:\\INSTALL") << path;
+    }
+}
+
+TEST_F(Directories, SubdirectoriesAreSortedValidDosNames) {
+    for (std::string name : {"zeta", "Alpha", "BETA.DIR", "Long Folder Name", ".hidden",
+                             "verylongname", "M\xC3\x9CNCHEN", "nul"}) {
+        fs::create_directories(c_ / "install" / name);
+    }
+    testing_support::write_file(c_ / "install/FILE.TXT", "x");
+    fs::create_directory_symlink(outside_.path(), c_ / "install/OUT");
+    fs::create_directory_symlink(c_ / "install/zeta", c_ / "install/INSIDE");
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), (Names{"ALPHA", "BETA.DIR", "INSIDE",
+                                                           "M\x9A"
+                                                           "NCHEN",
+                                                           "ZETA"}));
+    EXPECT_EQ(host_->subdirectories(""), host_->subdirectories("C:\\INSTALL"));
+    EXPECT_EQ(host_->subdirectories("C:\\"), Names{"INSTALL"});
+    EXPECT_EQ(host_->subdirectories("D:"), Names{});
+    EXPECT_EQ(error_of([&] { host_->subdirectories("C:\\NOPE"); }), dos::err::kPathNotFound);
+    EXPECT_EQ(error_of([&] { host_->subdirectories("OUT"); }), dos::err::kPathNotFound);
+}
+
+TEST_F(Directories, CaseVariantsOfOneNameAreListedOnce) {
+    fs::create_directories(c_ / "install/data");
+    fs::create_directories(c_ / "install/DATA");
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), Names{"DATA"});
+}
+
+TEST_F(Directories, ToHostStaysInsideTheDrive) {
+    fs::create_directory_symlink(outside_.path(), c_ / "OUT");
+    EXPECT_EQ(host_->to_host("C:\\INSTALL"), c_ / "install");
+    EXPECT_EQ(host_->to_host("new.txt"), c_ / "install/NEW.TXT");
+    EXPECT_EQ(host_->to_host("D:\\"), d_.path());
+    EXPECT_EQ(host_->to_host("C:\\OUT"), c_ / "OUT");  // the link itself, never its target
+    EXPECT_EQ(error_of([&] { host_->to_host("C:\\OUT\\X"); }), dos::err::kPathNotFound);
+    EXPECT_EQ(error_of([&] { host_->to_host("NUL"); }), dos::err::kBadFileName);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "dos/host_dos.h"
+#include "dos/run_error.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+using dos::Drive;
+using dos::DriveKind;
+
+TEST(DriveConfig, WellFormedEntries) {
+    auto drives = dos::parse_drive_config(
+        "F=/mnt/fs1,net=\\\\FS1\\SYS;a=/media/floppy,removable;C=/srv/dosc,label=System;");
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].letter, 'A');
+    EXPECT_EQ(drives[0].kind, DriveKind::Removable);
+    EXPECT_EQ(drives[0].host_root, "/media/floppy");
+    EXPECT_EQ(drives[1].letter, 'C');
+    EXPECT_EQ(drives[1].kind, DriveKind::Fixed);
+    EXPECT_EQ(drives[1].label, "SYSTEM");
+    EXPECT_EQ(drives[2].letter, 'F');
+    EXPECT_EQ(drives[2].kind, DriveKind::Network);
+    EXPECT_EQ(drives[2].network_name, "\\\\FS1\\SYS");
+}
+
+TEST(DriveConfig, CodePageLettersInALabel) {
+    auto drives = dos::parse_drive_config("C=/x,label=m\xC3\xBCnchen");
+    EXPECT_EQ(drives[0].label, "M\x9ANCHEN");
+}
+
+TEST(DriveConfig, MalformedEntriesNameTheEntry) {
+    struct Case {
+        std::string config;
+        std::string bad_entry;
+    };
+    const Case cases[] = {
+        {"C", "C"},
+        {"C=", "C="},
+        {"=/x", "=/x"},
+        {"CD=/x", "CD=/x"},
+        {"1=/x", "1=/x"},
+        {"C:/x", "C:/x"},
+        {"C=relative/dir", "C=relative/dir"},
+        {"C=/x,label=", "C=/x,label="},
+        {"C=/x,label=TOOLONGLABEL", "C=/x,label=TOOLONGLABEL"},
+        {"C=/x,net=", "C=/x,net="},
+        {"C=/x,bogus", "C=/x,bogus"},
+        {"C=/x,removable,net=\\\\A", "C=/x,removable,net=\\\\A"},
+        {"A=/x,removable,label=X", "A=/x,removable,label=X"},
+        {"C=/x,label=\xE2\x82\xAC", "C=/x,label=\xE2\x82\xAC"},
+        {"C=/x;D=/y;c=/z", "c=/z"},
+        {" C=/x", " C=/x"},
+    };
+    for (const auto& c : cases) {
+        try {
+            dos::parse_drive_config(c.config);
+            ADD_FAILURE() << "accepted: " << c.config;
+        } catch (const dos::ConfigError& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("\"" + c.bad_entry + "\""), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+    EXPECT_THROW(dos::parse_drive_config(";;"), dos::ConfigError);
+}
+
+TEST(DriveListEntry, LetterColonAndBracketedName) {
+    Drive fixed{'C', DriveKind::Fixed, "SYSTEM", "", "/"};
+    Drive bare{'D', DriveKind::Fixed, "", "", "/"};
+    Drive network{'F', DriveKind::Network, "", "\\\\FS1\\SYS", "/"};
+    Drive floppy{'A', DriveKind::Removable, "", "", "/"};
+    EXPECT_EQ(dos::drive_list_entry(fixed), "C: [SYSTEM]");
+    EXPECT_EQ(dos::drive_list_entry(bare), "D:");
+    EXPECT_EQ(dos::drive_list_entry(network), "F: [\\\\FS1\\SYS]");
+    EXPECT_EQ(dos::drive_list_entry(floppy), "A:");
+}
+
+class DriveSetup : public ::testing::Test {
+  protected:
+    Drive drive(char letter, const std::filesystem::path& root, DriveKind kind = DriveKind::Fixed) {
+        Drive d;
+        d.letter = letter;
+        d.kind = kind;
+        d.host_root = root;
+        return d;
+    }
+    testing_support::TempFolder temp_;
+};
+
+TEST_F(DriveSetup, TheDeepestRootHoldingTheCurrentFolderIsTheCurrentDrive) {
+    std::filesystem::create_directories(temp_ / "inner/sub/deeper");
+    dos::HostDos host({drive('C', temp_.path()), drive('E', temp_ / "inner")},
+                      temp_ / "inner/sub/deeper");
+    EXPECT_EQ(host.current_drive(), 'E');
+    EXPECT_EQ(host.current_directory('E'), "E:\\SUB\\DEEPER");
+    EXPECT_EQ(host.current_directory('C'), "C:\\");
+    EXPECT_EQ(host.current_directory('c'), "C:\\");
+}
+
+TEST_F(DriveSetup, CurrentFolderFoundThroughALinkedRoot) {
+    std::filesystem::create_directories(temp_ / "real/sub");
+    std::filesystem::create_directory_symlink(temp_ / "real", temp_ / "link");
+    dos::HostDos host({drive('D', temp_ / "link")}, temp_ / "real/sub");
+    EXPECT_EQ(host.current_directory('D'), "D:\\SUB");
+}
+
+TEST_F(DriveSetup, ConfigurationErrors) {
+    std::filesystem::create_directories(temp_ / "c");
+    std::filesystem::create_directories(temp_ / "elsewhere");
+    std::filesystem::create_directories(temp_ / "c/Long Folder Name");
+    testing_support::write_file(temp_ / "file", "x");
+    auto expect_config_error = [](auto make, std::string_view needle) {
+        try {
+            make();
+            ADD_FAILURE() << "no error, expected " << needle;
+        } catch (const dos::ConfigError& e) {
+            EXPECT_NE(std::string(e.what()).find(needle), std::string::npos) << e.what();
+        }
+    };
+    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "missing")}, temp_ / "c"); },
+                        "missing");
+    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "file")}, temp_ / "c"); }, "file");
+    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "elsewhere"); },
+                        "lies on no drive");
+    expect_config_error(
+        [&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "c/Long Folder Name"); },
+        "Long Folder Name");
+    expect_config_error(
+        [&] {
+            dos::HostDos({drive('C', temp_ / "c"), drive('C', temp_ / "c")}, temp_ / "c");
+        },
+        "twice");
+}
+
+TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
+    dos::HostDos host(
+        {drive('A', temp_ / "floppy", DriveKind::Removable), drive('C', temp_.path())},
+        temp_.path());
+    ASSERT_EQ(host.drives().size(), 2u);
+    auto expect_not_ready = [](auto action) {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const dos::RunError& e) {
+            EXPECT_EQ(e.number(), dos::err::kDiskNotReady);
+        }
+    };
+    expect_not_ready([&] { host.current_directory('A'); });
+    expect_not_ready([&] { host.change_directory("A:\\"); });
+    expect_not_ready([&] { host.subdirectories("A:"); });
+    expect_not_ready([&] { host.open_input("A:\\DIR.DAT"); });
+    expect_not_ready([&] { host.create_output("A:\\DIR.DAT"); });
+    expect_not_ready([&] { host.make_directory("A:\\X"); });
+
+    // The disk is put in.
+    std::filesystem::create_directories(temp_ / "floppy/disk1");
+    EXPECT_EQ(host.current_directory('A'), "A:\\");
+    EXPECT_EQ(host.subdirectories("A:"), std::vector<std::string>{"DISK1"});
+}
+
+TEST_F(DriveSetup, DrivesThatDoNotExist) {
+    dos::HostDos host({drive('C', temp_.path())}, temp_.path());
+    struct Case {
+        std::function<void()> action;
+        int number;
+    };
+    const Case cases[] = {
+        {[&] { host.current_directory('Q'); }, dos::err::kDeviceUnavailable},
+        {[&] { host.change_directory("Q:\\"); }, dos::err::kDeviceUnavailable},
+        {[&] { host.open_input("Q:X"); }, dos::err::kDeviceUnavailable},
+        {[&] { host.create_output("Q:\\X"); }, dos::err::kDeviceUnavailable},
+        {[&] { host.make_directory("Q:\\X"); }, dos::err::kPathNotFound},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.action();
+            ADD_FAILURE() << "no error";
+        } catch (const dos::RunError& e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+    }
+}
+
+TEST(DriveEnvironment, UnsetMeansDriveCAtTheCurrentFolder) {
+    testing_support::TempFolder temp;
+    auto previous = std::filesystem::current_path();
+    const char* saved = std::getenv("DOS_DRIVES");
+    std::string saved_value = saved ? saved : "";
+    ::unsetenv("DOS_DRIVES");
+    std::filesystem::current_path(temp.path());
+    auto host = dos::HostDos::from_environment();
+    ::setenv("DOS_DRIVES", "", 1);
+    auto host_empty = dos::HostDos::from_environment();
+    ::setenv("DOS_DRIVES", "C=/nonexistent-dos-drive", 1);
+    EXPECT_THROW(dos::HostDos::from_environment(), dos::ConfigError);
+    std::filesystem::current_path(previous);
+    if (saved) {
+        ::setenv("DOS_DRIVES", saved_value.c_str(), 1);
+    } else {
+        ::unsetenv("DOS_DRIVES");
+    }
+    for (auto* h : {host.get(), host_empty.get()}) {
+        ASSERT_EQ(h->drives().size(), 1u);
+        EXPECT_EQ(h->drives()[0].letter, 'C');
+        EXPECT_EQ(h->drives()[0].host_root, temp.path());
+        EXPECT_EQ(h->current_drive(), 'C');
+        EXPECT_EQ(h->current_directory('C'), "C:\\");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "dos/line_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace std::string_literals;
+
+// The lines of a text, read through a splitter that gets chunk bytes at a time.
+std::vector<std::string> lines_of(const std::string& bytes, std::size_t chunk) {
+    std::size_t at = 0;
+    dos::LineSplitter splitter(
+        [&](char* buffer, std::size_t size) {
+            std::size_t n = std::min({size, chunk, bytes.size() - at});
+            std::memcpy(buffer, bytes.data() + at, n);
+            at += n;
+            return n;
+        },
+        chunk);
+    std::vector<std::string> lines;
+    while (auto line = splitter.next_line()) {
+        lines.push_back(*line);
+        if (lines.size() > bytes.size() + 1) {
+            ADD_FAILURE() << "no end";
+            break;
+        }
+    }
+    // The end stays the end.
+    EXPECT_FALSE(splitter.next_line().has_value());
+    return lines;
+}
+
+TEST(LineSplitter, DosReadingRules) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"three lines", "C:\\\r\nC:\\SENTRIVO\r\nF:\r\n", {"C:\\", "C:\\SENTRIVO", "F:"}},
+        {"no final CR LF", "A\r\nB", {"A", "B"}},
+        {"CR alone ends a line", "A\rB\r", {"A", "B"}},
+        {"only one LF goes with the CR", "A\r\n\nB\r\n", {"A", "\nB"}},
+        {"lone LF stays", "A\nB\r\n", {"A\nB"}},
+        {"LF at the end is a line", "A\r\n\n", {"A", "\n"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"NUL bytes dropped", "A\0B\0\r\n\0\0C"s, {"AB", "C"}},
+        {"a NUL alone is a line", "A\r\n\0"s, {"A", ""}},
+        {"Ctrl-Z ends the file",
+         "A\r\nB\x1A"
+         "C\r\nD\r\n",
+         {"A", "B"}},
+        {"Ctrl-Z before a line",
+         "A\r\n\x1A"
+         "B\r\n",
+         {"A"}},
+        {"Ctrl-Z first",
+         "\x1A"
+         "A\r\n",
+         {}},
+        {"Ctrl-Z after CR", "A\r\x1A\n", {"A"}},
+        {"commas quotes blanks kept", " 1,\"2\" , 3 \r\n", {" 1,\"2\" , 3 "}},
+        {"code page bytes kept", "\x81\xFF\x9A\r\n", {"\x81\xFF\x9A"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 7u, 65536u}) {
+            EXPECT_EQ(lines_of(c.bytes, chunk), c.lines) << c.name << ", chunk " << chunk;
+        }
+    }
+}
+
+TEST(LineSplitter, FailureOfTheSourceIsPassedOn) {
+    int calls = 0;
+    dos::LineSplitter splitter([&](char* buffer, std::size_t) -> std::size_t {
+        if (++calls > 1) {
+            throw std::runtime_error("read failed");
+        }
+        buffer[0] = 'A';
+        return 1;
+    });
+    EXPECT_THROW(splitter.next_line(), std::runtime_error);
+}
+
+}  // namespace
