@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace runtime {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 // A pseudo-terminal: the session runs on its slave side, the test reads the
 // master side as the terminal emulator would.
 class Pty {
-public:
+  public:
     Pty() {
         winsize ws{};
         ws.ws_col = 80;
@@ -56,16 +57,15 @@ public:
         return out;
     }
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     termios original_{};
 };
 
 TerminalCapabilities xterm_like() {
-    return TerminalCapabilities::from_entries("xterm-256color", 256, "\x1b[?1049h",
-                                              "\x1b[?1049l", "\x1b[?25l", "\x1b[?25h", "\x1b[<",
-                                              false);
+    return TerminalCapabilities::from_entries("xterm-256color", 256, "\x1b[?1049h", "\x1b[?1049l",
+                                              "\x1b[?25l", "\x1b[?25h", "\x1b[<", false);
 }
 
 bool same_modes(const termios& a, const termios& b) {
@@ -74,7 +74,8 @@ bool same_modes(const termios& a, const termios& b) {
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
@@ -153,6 +154,11 @@ struct Death {
     void (*kill)();
 };
 
+// An exception nobody may catch: std::terminate, then abort.
+void throw_through_noexcept() noexcept {
+    static_cast<void>(std::vector<int>().at(1));
+}
+
 class TerminalRestoredOnDeath : public testing::TestWithParam<Death> {};
 
 TEST_P(TerminalRestoredOnDeath, BySignal) {
@@ -182,11 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Death{"sighup", SIGHUP, [] { raise(SIGHUP); }},
                     Death{"sigsegv", SIGSEGV, [] { raise(SIGSEGV); }},
                     Death{"abort", SIGABRT, [] { std::abort(); }},
-                    Death{"uncaught_exception", SIGABRT,
-                          [] {
-                              std::set_terminate([] { std::abort(); });
-                              throw std::runtime_error("nobody catches this");
-                          }}),
+                    Death{"exception_through_noexcept", SIGABRT, throw_through_noexcept}),
     [](const testing::TestParamInfo<Death>& param) { return std::string(param.param.name); });
 
 TEST(TerminalCapabilities, DecisionsFromTerminfoEntries) {
@@ -207,8 +209,8 @@ TEST(TerminalCapabilities, DecisionsFromTerminfoEntries) {
              Case{"dumb-unknown", nullptr, nullptr, false, false, true},
          }) {
         auto caps = TerminalCapabilities::from_entries(c.term, 8, c.smcup,
-                                                       c.smcup ? "\x1b[?1049l" : nullptr,
-                                                       nullptr, nullptr, c.kmous, c.tmux);
+                                                       c.smcup ? "\x1b[?1049l" : nullptr, nullptr,
+                                                       nullptr, c.kmous, c.tmux);
         EXPECT_EQ(caps.sgr_mouse, c.sgr) << c.term << c.tmux;
         EXPECT_EQ(!caps.enter_alternate_screen.empty(), c.alternate) << c.term;
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace runtime {
+
+// What the user's terminal can do and how it is told, from terminfo, with
+// xterm's sequences where terminfo has no entry.
+struct TerminalCapabilities {
+    int colours = 8;
+    // Switching to the alternate screen and back; empty where there is none
+    // (the Linux console), and then the screen is cleared on the way out.
+    std::string enter_alternate_screen = "\x1b[?1049h";
+    std::string leave_alternate_screen = "\x1b[?1049l";
+    std::string hide_cursor = "\x1b[?25l";
+    std::string show_cursor = "\x1b[?25h";
+    // Mouse reports in the SGR form (1006), which knows every column and
+    // which button was released; without it the terminal sends X10 reports.
+    bool sgr_mouse = false;
+
+    // From the terminfo entry of TERM (or of `term` when given). Falls back
+    // to the defaults above when there is no entry.
+    static TerminalCapabilities from_terminfo(int fd, const char* term = nullptr);
+    // The decisions that do not need terminfo, from what it said.
+    static TerminalCapabilities from_entries(const char* term, int colours, const char* smcup,
+                                             const char* rmcup, const char* civis,
+                                             const char* cnorm, const char* kmous,
+                                             bool inside_tmux);
+};
+
+}  // namespace runtime
