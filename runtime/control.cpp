@@ -9,6 +9,10 @@ Control::Control(Container& container, Settings settings)
     form_.add_control(*this);
 }
 
+Control::~Control() {
+    form_.remove_control(*this);
+}
+
 Rect Control::bounds() const {
     const Rect client = container_.client_area();
     return Rect{client.left + settings_.left, client.top + settings_.top, settings_.width,

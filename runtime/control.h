@@ -47,7 +47,7 @@ class Container {
 class Control {
   public:
     Control(Container& container, Settings settings);
-    virtual ~Control() = default;
+    virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
