@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "runtime/message_box.h"
@@ -228,6 +229,9 @@ void Application::dispatch(const Event& event) {
         form->handle_event(event);
     } catch (const dos::RunError& error) {
         throw UnhandledError{error.what(), form->module_name()};
+    } catch (const std::bad_alloc&) {
+        throw UnhandledError{std::string(dos::error_message(dos::err::kOutOfMemory)),
+                             form->module_name()};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/headless_session.h"
 
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 #include "runtime/headless_backend.h"
@@ -43,6 +44,9 @@ HeadlessSession::~HeadlessSession() {
 }
 
 void HeadlessSession::start_program(std::function<int(Application&)> run) {
+    if (impl_->thread.joinable()) {
+        throw std::logic_error("a headless session runs one program");
+    }
     impl_->thread = std::thread([impl = impl_.get(), run = std::move(run)] {
         try {
             impl->exit_code = run(impl->app);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,16 @@ TEST_F(FormsErrors, UnhandledErrorReportScrollsTheScreenAndEndsWith255AfterAKey)
     EXPECT_EQ(session.exit_code(), 255);
     EXPECT_EQ(session.releases(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n" + message + "\n" + prompt + "\n");
+}
+
+TEST_F(FormsErrors, MemoryExhaustionInAProcedureIsReportedAsOutOfMemory) {
+    main_form().on["B"] = [] { throw std::bad_alloc(); };
+    testing::internal::CaptureStderr();
+    click(forms_demo::kB);
+    EXPECT_EQ(session.row(23).substr(0, 29), "Out of memory in module MAIN ");
+    session.press(Key::Enter);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(session.exit_code(), 255);
 }
 
 TEST_F(FormsErrors, TrapCatchesAnErrorRaisedInsideANestedEventProcedure) {
