@@ -35,6 +35,10 @@ TEST_F(FormsFocus, FirstActivationFocusesLowestTabIndexWithATabStop) {
     // B has the lowest tab index but no tab stop; the frame never takes the focus.
     EXPECT_EQ(focused(), "OK");
     EXPECT_EQ(main_form().log, Log{"Load"});
+    // A control inside the frame is placed in the frame's client area and takes the click.
+    click(forms_demo::kA);
+    EXPECT_EQ(focused(), "A");
+    EXPECT_EQ(main_form().log, (Log{"Load", "OK.LostFocus", "A.Click"}));
 }
 
 TEST_F(FormsFocus, TabAndShiftTabWalkTheTabOrderAndWrap) {
@@ -101,6 +105,10 @@ TEST_F(FormsFocus, ClickOnAFrameOrTheFormLeavesTheFocus) {
     click({60, 12});
     EXPECT_EQ(focused(), "OK");
     EXPECT_EQ(main_form().log, Log{"Load"});
+    // A control inside the frame is placed in the frame's client area and takes the click.
+    click(forms_demo::kA);
+    EXPECT_EQ(focused(), "A");
+    EXPECT_EQ(main_form().log, (Log{"Load", "OK.LostFocus", "A.Click"}));
 }
 
 TEST_F(FormsFocus, PressOnAButtonAndReleaseElsewhereDoesNotClick) {
