@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "dos/codepage.h"
+#include "runtime/display_charset.h"
 
 namespace runtime {
 namespace {
@@ -91,54 +92,38 @@ const Shape* find_shape(const std::array<Shape, N>& shapes, char32_t ch) {
     return nullptr;
 }
 
-// What the screen shows for a byte. The bytes below 0x20 are control
-// characters in the code page; on the screen they are the IBM glyphs.
-char32_t screen_character(std::uint8_t byte) {
-    return dos::cp850_to_unicode(byte);
-}
-
 bool is_blank(char32_t ch) {
     return ch == U' ' || ch == U'\u00A0' || ch < U' ';
 }
 
-void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
+void append_escaped(std::string& out, std::string_view utf8) {
+    for (const char c : utf8) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
     }
 }
 
-void append_escaped(std::string& out, char32_t ch) {
-    switch (ch) {
-        case U'&':
-            out += "&amp;";
-            break;
-        case U'<':
-            out += "&lt;";
-            break;
-        case U'>':
-            out += "&gt;";
-            break;
-        case U'"':
-            out += "&quot;";
-            break;
-        case U'\'':
-            out += "&apos;";
-            break;
-        default:
-            append_utf8(out, ch);
-    }
+// The UTF-8 text of what the screen shows for each byte.
+const DisplayCharset& display_charset() {
+    static const DisplayCharset charset(DisplayCharset::Encoding::Utf8);
+    return charset;
 }
 
 struct Pixel {
@@ -291,7 +276,7 @@ void append_text(std::string& out, const ScreenBuffer& screen) {
                    "\" y=\"" + std::to_string(y * kSvgCellHeight + kBaseline) + "\" fill=\"";
             out += svg_colour(cell.fore);
             out += "\">";
-            append_escaped(out, ch);
+            append_escaped(out, display_charset().glyph(cell.ch));
             out += "</text>\n";
         }
     }
