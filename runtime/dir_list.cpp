@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dos/codepage.h"
+#include "dos/run_error.h"
 #include "dos/services.h"
 #include "runtime/application.h"
 #include "runtime/form.h"
@@ -104,7 +105,12 @@ DirList::DirList(Container& container, Settings settings)
     dos::Services& dos = form().app().dos();
     path_ = dos.current_directory(dos.current_drive());
     chain_ = chain_of(path_);
-    subdirectories_ = dos.subdirectories(path_);
+    try {
+        subdirectories_ = dos.subdirectories(path_);
+    } catch (const dos::RunError&) {
+        // A current directory that cannot be listed still shows its chain;
+        // the program must be able to start in it.
+    }
     highlight(chain_.size() - 1);
 }
 

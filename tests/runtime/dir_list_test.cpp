@@ -306,6 +306,21 @@ TEST_F(DirListTest, AnUntrappedErrorWhileOpeningReachesTheReport) {
     EXPECT_EQ(session->exit_code(), 255);
 }
 
+TEST_F(DirListTest, ADirectoryThatCannotBeListed) {
+    dos.set_unlistable("C:\\SENTRIVO");
+    ListsForm& form = loaded_form();
+    EXPECT_THROW(form.dir1.set_path("C:\\SENTRIVO"), dos::RunError);
+    EXPECT_EQ(form.dir1.path(), "C:\\FOO");
+    EXPECT_EQ(dos.current_directory('C'), "C:\\FOO");
+    EXPECT_TRUE(form.log.empty());
+
+    // Starting in it: the list shows the chain alone.
+    dos.set_current("C:\\SENTRIVO");
+    ListsForm& started = loaded_form();
+    EXPECT_EQ(started.dir1.path(), "C:\\SENTRIVO");
+    EXPECT_EQ(started.dir1.entry_count(), 2U);
+}
+
 class DirListScrollTest : public DirListTest {
   protected:
     DirListScrollTest() {

@@ -78,6 +78,8 @@ class FakeDos : public dos::Services {
         tree_.erase(path);
     }
     void set_not_ready(char letter) { not_ready_.insert(letter); }
+    // Listing the directory fails as a folder without read permission does.
+    void set_unlistable(const std::string& path) { unlistable_.insert(path); }
     void set_current(const std::string& directory) {
         current_drive_ = directory[0];
         current_[directory[0]] = directory;
@@ -117,6 +119,9 @@ class FakeDos : public dos::Services {
     }
     std::vector<std::string> subdirectories(std::string_view directory) override {
         const auto it = tree_.find(std::string(directory));
+        if (unlistable_.contains(std::string(directory))) {
+            throw dos::RunError(dos::err::kPermissionDenied);
+        }
         if (it == tree_.end()) {
             throw dos::RunError(dos::err::kPathNotFound);
         }
@@ -143,6 +148,7 @@ class FakeDos : public dos::Services {
     std::map<std::string, std::set<std::string>> tree_;  // directory -> subdirectory names
     std::map<char, std::string> current_;
     std::set<char> not_ready_;
+    std::set<std::string> unlistable_;
     char current_drive_ = 'C';
 };
 
