@@ -1,0 +1,260 @@
+#include "welcome/welcome.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "dos/host_dos.h"
+#include "runtime/colour.h"
+#include "runtime/headless_session.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::Colour;
+using runtime::Key;
+using welcome::Welcome;
+
+// The welcome program on drive C:, started from C:\INSTALL.
+class WelcomeTest : public ::testing::Test {
+  protected:
+    WelcomeTest() { fs::create_directories(folder_ / "INSTALL"); }
+
+    void put_program(const fs::path& file) {
+        testing_support::write_file(file, "#!/bin/sh\nexit 0\n");
+        fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
+    }
+    void start() {
+        dos_ =
+            std::make_unique<dos::HostDos>(std::vector<dos::Drive>{{.letter = 'C',
+                                                                    .kind = dos::DriveKind::Fixed,
+                                                                    .label = "",
+                                                                    .network_name = "",
+                                                                    .host_root = folder_.path()}},
+                                           folder_ / "INSTALL");
+        session_ = std::make_unique<runtime::HeadlessSession>(*dos_);
+        session_->start<Welcome>();
+    }
+    runtime::HeadlessSession& session() { return *session_; }
+    Welcome& form() { return *session_->app().find<Welcome>(); }
+    void click(const runtime::Control& control) {
+        const runtime::Rect r = control.bounds();
+        session_->click(r.left + r.width / 2, r.top + r.height / 2);
+    }
+    bool rows_are_blank_blue(int from, int to) const {
+        for (int y = from; y < to; ++y) {
+            for (int x = 0; x < runtime::kScreenWidth; ++x) {
+                const runtime::Cell cell = session_->cell(x, y);
+                if (cell.back != Colour::Blue || cell.ch != ' ') {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    testing_support::TempFolder folder_;
+    std::unique_ptr<dos::HostDos> dos_;
+    std::unique_ptr<runtime::HeadlessSession> session_;
+};
+
+TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
+    start();
+    EXPECT_EQ(form().bounds(), (runtime::Rect{0, 0, 80, 25}));
+    EXPECT_EQ(form().focused(), &form().Text1);
+    EXPECT_EQ(form().Text1.text(), Welcome::welcome_text());
+    EXPECT_EQ(form().Text1.row_count(), 42);
+    EXPECT_EQ(form().Text1.first_row(), 0);
+    // Inside Text1's border, the title's product name is centred on the screen.
+    EXPECT_EQ(session().row(2).substr(3, 41), std::string(32, ' ') + "Sentrivox");
+    EXPECT_EQ(session().row(3).substr(3, 42), std::string(30, ' ') + "Installation");
+    EXPECT_EQ(session().row(4).substr(3, 72), std::string(72, ' '));
+
+    EXPECT_EQ(session().cell(0, 0).back, Colour::Blue);
+    EXPECT_EQ(session().cell(10, 10).back, Colour::BrightWhite);
+    EXPECT_EQ(session().cell(2, 1).back, Colour::BrightWhite);
+    EXPECT_EQ(session().cell(77, 19).back, Colour::BrightWhite);
+    EXPECT_EQ(session().cell(1, 10).back, Colour::Blue);
+    EXPECT_EQ(session().cell(78, 10).back, Colour::Blue);
+    EXPECT_EQ(session().cell(40, 20).back, Colour::Blue);
+    EXPECT_EQ(session().row(22).substr(23, 10).find("OK"), 4u);
+    EXPECT_EQ(session().row(22).substr(45, 10).find("Quit"), 3u);
+    EXPECT_EQ(session().cell(23, 21).back, Colour::LightGrey);
+    EXPECT_EQ(session().cell(54, 23).back, Colour::LightGrey);
+}
+
+TEST_F(WelcomeTest, TabRunsThroughTextOkAndQuitAndWraps) {
+    start();
+    const runtime::Control* expected[] = {&form().OK, &form().Command1, &form().Text1, &form().OK};
+    for (const runtime::Control* control : expected) {
+        session().press(Key::Tab);
+        EXPECT_EQ(form().focused(), control);
+    }
+    session().press(Key::BackTab, true);
+    EXPECT_EQ(form().focused(), &form().Text1);
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(runtime::HeadlessSession&)> edit;
+    int edits = 1;  // how many times the user changes the text
+};
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WelcomeEdit : public WelcomeTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(WelcomeEdit, IsUndoneAtOnceWithoutAnEndlessChainOfChanges) {
+    start();
+    // In the middle of the first paragraph.
+    for (int i = 0; i < 4; ++i) {
+        session().press(Key::Down);
+    }
+    for (int i = 0; i < 10; ++i) {
+        session().press(Key::Right);
+    }
+    int changes = 0;
+    form().Text1.on_change = [&changes, procedure = form().Text1.on_change] {
+        ++changes;
+        procedure();
+    };
+    GetParam().edit(session());
+    EXPECT_EQ(form().Text1.text(), Welcome::welcome_text());
+    EXPECT_GE(changes, GetParam().edits);
+    EXPECT_LE(changes, 2 * GetParam().edits);
+    EXPECT_FALSE(session().ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, WelcomeEdit,
+    ::testing::Values(EditCase{"TypedCharacter", [](auto& s) { s.type("x"); }},
+                      EditCase{"TypedWords", [](auto& s) { s.type("no way"); }, 6},
+                      EditCase{"Delete", [](auto& s) { s.press(Key::Delete); }},
+                      EditCase{"Backspace", [](auto& s) { s.press(Key::Backspace); }},
+                      EditCase{"Paste", [](auto& s) { s.paste("two\r\nlines"); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(WelcomeTest, EnterFromEveryControlChainsToPlacifyInTheCurrentDirectory) {
+    for (int tabs = 0; tabs < 3; ++tabs) {
+        SCOPED_TRACE("after " + std::to_string(tabs) + " tabs");
+        put_program(folder_ / "INSTALL" / "PLACIFY.EXE");
+        start();
+        for (int i = 0; i < tabs; ++i) {
+            session().press(Key::Tab);
+        }
+        session().press(Key::Enter);
+        ASSERT_TRUE(session().ended());
+        EXPECT_EQ(session().exit_code(), 0);
+        ASSERT_TRUE(session().chained_to());
+        EXPECT_EQ(session().chained_to()->dos_path, "C:\\INSTALL\\PLACIFY.EXE");
+        EXPECT_EQ(fs::canonical(session().chained_to()->host_path),
+                  fs::canonical(folder_ / "INSTALL" / "PLACIFY.EXE"));
+        // The backdrop alone covers the screen at the moment of the chain.
+        EXPECT_TRUE(rows_are_blank_blue(0, runtime::kScreenHeight));
+    }
+}
+
+TEST_F(WelcomeTest, ClickingOkChains) {
+    put_program(folder_ / "INSTALL" / "PLACIFY.EXE");
+    start();
+    click(form().OK);
+    ASSERT_TRUE(session().ended());
+    EXPECT_TRUE(session().chained_to());
+}
+
+TEST_F(WelcomeTest, EscapeDoesNothingWhereverTheFocusIs) {
+    put_program(folder_ / "INSTALL" / "PLACIFY.EXE");
+    start();
+    for (const runtime::Control* control :
+         {static_cast<runtime::Control*>(&form().Text1), static_cast<runtime::Control*>(&form().OK),
+          static_cast<runtime::Control*>(&form().Command1)}) {
+        ASSERT_EQ(form().focused(), control);
+        session().press(Key::Escape);
+        EXPECT_FALSE(session().ended());
+        EXPECT_EQ(form().focused(), control);
+        session().press(Key::Tab);
+    }
+    EXPECT_EQ(form().Text1.text(), Welcome::welcome_text());
+}
+
+TEST_F(WelcomeTest, QuitRightAfterStartUpEndsWithExitCodeZero) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"click", [this] { click(form().Command1); }},
+        {"space",
+         [this] {
+             session().press(Key::Tab);
+             session().press(Key::Tab);
+             session().type(" ");
+         }},
+    };
+    for (const auto& [name, press_quit] : cases) {
+        SCOPED_TRACE(name);
+        put_program(folder_ / "INSTALL" / "PLACIFY.EXE");
+        start();
+        press_quit();
+        ASSERT_TRUE(session().ended());
+        EXPECT_EQ(session().exit_code(), 0);
+        EXPECT_FALSE(session().chained_to());
+    }
+}
+
+struct ChainFailure {
+    const char* name;
+    std::function<void(const fs::path& root)> prepare;
+    const char* report;
+};
+void PrintTo(const ChainFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WelcomeChainFailure : public WelcomeTest,
+                            public ::testing::WithParamInterface<ChainFailure> {};
+
+TEST_P(WelcomeChainFailure, EndsWithTheReportOverTheBackdrop) {
+    GetParam().prepare(folder_.path());
+    start();
+    ::testing::internal::CaptureStderr();
+    session().press(Key::Enter);
+    EXPECT_FALSE(session().ended());  // the report waits for a key
+    EXPECT_EQ(session().row(23).substr(0, std::string(GetParam().report).size()),
+              GetParam().report);
+    EXPECT_EQ(session().row(24).substr(0, 33), "Press any key to return to system");
+    // The backdrop stays on screen above the report.
+    EXPECT_TRUE(rows_are_blank_blue(0, 23));
+    session().press(Key::Character);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(GetParam().report), std::string::npos);
+    ASSERT_TRUE(session().ended());
+    EXPECT_EQ(session().exit_code(), 255);
+    EXPECT_FALSE(session().chained_to());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, WelcomeChainFailure,
+    ::testing::Values(
+        ChainFailure{"Missing", [](const fs::path&) {}, "File not found in module WELCOME"},
+        // Looked up in the current directory only, never along a path.
+        ChainFailure{"OnlyInTheRoot",
+                     [](const fs::path& root) {
+                         testing_support::write_file(root / "PLACIFY.EXE", "#!/bin/sh\n");
+                     },
+                     "File not found in module WELCOME"},
+        ChainFailure{"WithoutTheExtension",
+                     [](const fs::path& root) {
+                         testing_support::write_file(root / "INSTALL" / "PLACIFY", "#!/bin/sh\n");
+                     },
+                     "File not found in module WELCOME"},
+        // Tests run as root, who may read every file: a folder of that name
+        // cannot be opened for reading either.
+        ChainFailure{
+            "NotReadable",
+            [](const fs::path& root) { fs::create_directory(root / "INSTALL" / "PLACIFY.EXE"); },
+            "Path/File access error in module WELCOME"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
