@@ -47,7 +47,7 @@ class RecordOnFullDiskTest : public CommitFaultsTest,
                              public ::testing::WithParamInterface<FullDiskCase> {};
 
 TEST_P(RecordOnFullDiskTest, KeepsThePreviousRecordWhole) {
-    faulty_.fail_output("\\DIR.DAT", GetParam().at_write, dos::err::kDiskFull);
+    faulty_.fail_output("DIR.DAT", GetParam().at_write, dos::err::kDiskFull);
     start_faulty();
     commit_with_target("c:\\product");
     expect_reported_failure();
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, RecordOnFullDiskTest,
 TEST_F(CommitFaultsTest, MarkerOnFullDiskIsReportedAndKeepsTheOldMarker) {
     fs::create_directory(host("c/PRODUCT"));
     write_file(host("c/PRODUCT/INSTALL.DAT"), "NO\r\n");
-    faulty_.fail_output("\\INSTALL.DAT", 2, dos::err::kDiskFull);
+    faulty_.fail_output("INSTALL.DAT", 2, dos::err::kDiskFull);
     start_faulty();
     commit_with_target("C:\\PRODUCT");
     expect_reported_failure();
@@ -194,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetupCase{"NotExecutable",
                                    [](const fs::path& setup) {
                                        PlacifyTest::write_file(setup, "#!/bin/sh\nexit 0\n");
+                                   },
+                                   "Path/File access error"},
+                      BadSetupCase{"NotAProgram",
+                                   [](const fs::path& setup) {
+                                       PlacifyTest::write_file(setup, "SETUP\r\n", true);
                                    },
                                    "Bad file mode"},
                       BadSetupCase{"ADirectory",

@@ -35,6 +35,12 @@ class FailingWriter : public dos::TextWriter {
     int writes_ = 0;
 };
 
+// The last part of a DOS path, in capitals.
+std::string file_name(std::string_view path) {
+    const auto separator = path.find_last_of("\\/:");
+    return dos::to_upper(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
 }  // namespace
 
 void FaultyDos::fail_output(std::string name, int at_write, int error) {
@@ -71,7 +77,7 @@ std::unique_ptr<dos::TextWriter> FaultyDos::create_output(std::string_view path)
         throw dos::RunError(create_error_);
     }
     auto writer = inner_.create_output(path);
-    if (!failing_name_.empty() && dos::to_upper(path).ends_with(failing_name_)) {
+    if (!failing_name_.empty() && file_name(path) == failing_name_) {
         return std::make_unique<FailingWriter>(std::move(writer), failing_write_, output_error_);
     }
     return writer;

@@ -11,7 +11,7 @@
 namespace location::testing {
 
 // DOS services that pass everything to the real ones, except what a test
-// makes fail: the output files whose path ends in a given name (a full disk:
+// makes fail: the output files of a given name (a full disk:
 // the chosen write or the close fails) and the paths of a refusing drive.
 class FaultyDos : public dos::Services {
   public:

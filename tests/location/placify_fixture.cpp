@@ -54,6 +54,10 @@ PlacifyTest::PlacifyTest() {
 PlacifyTest::~PlacifyTest() {
     session_.reset();
     dos_.reset();
+    if (!previous_cwd_.empty()) {
+        fs::current_path(previous_cwd_);
+        unsetenv("DOS_DRIVES");
+    }
     std::error_code ignored;
     // Read-only folders made by fault tests must not survive the test.
     for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
@@ -97,6 +101,23 @@ void PlacifyTest::make_recording_interpreter(int exit_code) {
 void PlacifyTest::use_real_interpreter() {
     fs::copy_file(COMMAND_COM, host("c/COMMAND.COM"), fs::copy_options::overwrite_existing);
     setenv("COMSPEC", "C:\\COMMAND.COM", 1);
+    // The interpreter finds its drives as every program of the installer
+    // does: from DOS_DRIVES and the process's current directory.
+    std::string config;
+    for (const dos::Drive& drive : drives_) {
+        config +=
+            std::string(config.empty() ? "" : ";") + drive.letter + "=" + drive.host_root.string();
+        if (drive.kind == dos::DriveKind::Removable) {
+            config += ",removable";
+        } else if (drive.kind == dos::DriveKind::Network) {
+            config += ",net=" + drive.network_name;
+        } else if (!drive.label.empty()) {
+            config += ",label=" + drive.label;
+        }
+    }
+    setenv("DOS_DRIVES", config.c_str(), 1);
+    previous_cwd_ = fs::current_path();
+    fs::current_path(host("c/INSTALL"));
 }
 
 void PlacifyTest::remove_drive(char letter) {
@@ -138,7 +159,9 @@ void PlacifyTest::replace_text(runtime::TextBox& box, std::string_view text) {
     for (std::size_t n = box.text().size(); n > 0; --n) {
         session_->press(runtime::Key::Backspace);
     }
-    session_->type(text);
+    if (!text.empty()) {
+        session_->type(text);
+    }
 }
 
 void PlacifyTest::commit_with_target(std::string_view target) {

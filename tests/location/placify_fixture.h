@@ -46,7 +46,9 @@ class PlacifyTest : public ::testing::Test {
 
     // The interpreter script COMSPEC names; it exits with exit_code.
     void make_recording_interpreter(int exit_code = 0);
-    // Makes COMSPEC name our real command interpreter, copied onto drive C:.
+    // Makes COMSPEC name our real command interpreter, copied onto drive C:,
+    // and runs the test in the installer folder with DOS_DRIVES describing
+    // the drives.
     void use_real_interpreter();
     void remove_drive(char letter);
 
@@ -68,6 +70,7 @@ class PlacifyTest : public ::testing::Test {
     bool message_shown(std::string_view text) const;
 
     std::filesystem::path root_;
+    std::filesystem::path previous_cwd_;
     std::vector<dos::Drive> drives_;
     std::unique_ptr<dos::HostDos> dos_;
     std::unique_ptr<runtime::HeadlessSession> session_;
