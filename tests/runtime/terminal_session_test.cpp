@@ -1,5 +1,6 @@
 #include "runtime/terminal_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,56 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/runtime/pty.h"
+
 namespace runtime {
 namespace {
-
-// A pseudo-terminal: the session runs on its slave side, the test reads the
-// master side as the terminal emulator would.
-class Pty {
-  public:
-    Pty() {
-        winsize ws{};
-        ws.ws_col = 80;
-        ws.ws_row = 25;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
-            throw std::runtime_error("openpty failed");
-        }
-        tcgetattr(slave_, &original_);
-    }
-    ~Pty() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
-    int slave() const { return slave_; }
-    const termios& original() const { return original_; }
-    termios modes() const {
-        termios t{};
-        tcgetattr(slave_, &t);
-        return t;
-    }
-    // All the terminal has been sent so far.
-    std::string output() {
-        std::string out;
-        pollfd p{master_, POLLIN, 0};
-        char buffer[4096];
-        while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) {
-            ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
-        return out;
-    }
-
-  private:
-    int master_ = -1;
-    int slave_ = -1;
-    termios original_{};
-};
 
 TerminalCapabilities xterm_like() {
     return TerminalCapabilities::from_entries("xterm-256color", 256, "\x1b[?1049h", "\x1b[?1049l",
@@ -167,6 +122,9 @@ TEST_P(TerminalRestoredOnDeath, BySignal) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The dying child's own complaints are no part of the test's output.
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
         TerminalSession session(pty.slave(), pty.slave(), xterm_like());
         death.kill();
         _exit(0);  // not reached

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A pseudo-terminal: the session runs on its slave side, the test reads the
+// master side as the terminal emulator would.
+class Pty {
+  public:
+    Pty() {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        tcgetattr(slave_, &original_);
+    }
+    ~Pty() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    int slave() const { return slave_; }
+    int master() const { return master_; }
+    void resize(int columns, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    // What the user types.
+    void type(std::string_view bytes) {
+        [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    }
+    const termios& original() const { return original_; }
+    termios modes() const {
+        termios t{};
+        tcgetattr(slave_, &t);
+        return t;
+    }
+    // All the terminal has been sent so far.
+    std::string output(int quiet_ms = 50) {
+        std::string out;
+        pollfd p{master_, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&p, 1, quiet_ms) > 0 && (p.revents & POLLIN) != 0) {
+            ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buffer, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    termios original_{};
+};
