@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kPathCharacters = 128;
 constexpr std::uint8_t kOpenDirectory = glyph::kTriangleDown;
-constexpr std::uint8_t kClosedDirectory = '+';
+constexpr std::uint8_t kClosedDirectory = 0x10;  // the PC's right-pointing triangle
 
 // The path as the list takes it: blanks, tabs and bracketed parts dropped, at
 // most 128 characters, capitals, no trailing backslash but at a root.

@@ -45,7 +45,7 @@ std::string open_row(int indent, const std::string& name) {
            static_cast<char>(glyph::kTriangleDown) + " " + name;
 }
 std::string closed_row(int indent, const std::string& name) {
-    return std::string(static_cast<std::size_t>(indent), ' ') + "+ " + name;
+    return std::string(static_cast<std::size_t>(indent), ' ') + '\x10' + " " + name;
 }
 std::string padded(std::string text, std::size_t width) {
     text.resize(width, ' ');
