@@ -132,6 +132,13 @@ std::vector<struct sigaction> install_handlers() {
     std::vector<struct sigaction> previous(kHandledSignals.size());
     for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
         const int signal_number = kHandledSignals[i];
+        sigaction(signal_number, nullptr, &previous[i]);
+        // A signal ignored from the start (nohup, a shell's background job)
+        // stays ignored.
+        if (previous[i].sa_handler == SIG_IGN && signal_number != SIGWINCH &&
+            signal_number != SIGCONT) {
+            continue;
+        }
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -146,7 +153,7 @@ std::vector<struct sigaction> install_handlers() {
             // The re-raise inside the handler must not wait for its return.
             action.sa_flags |= SA_NODEFER;
         }
-        sigaction(signal_number, &action, &previous[i]);
+        sigaction(signal_number, &action, nullptr);
     }
     return previous;
 }

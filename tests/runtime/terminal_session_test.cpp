@@ -149,6 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Death{"exception_through_noexcept", SIGABRT, throw_through_noexcept}),
     [](const testing::TestParamInfo<Death>& param) { return std::string(param.param.name); });
 
+TEST(TerminalSession, SignalIgnoredFromTheStartStaysIgnored) {
+    Pty pty;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+        {
+            TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+            raise(SIGHUP);
+        }
+        _exit(signal(SIGHUP, SIG_DFL) == SIG_IGN ? 7 : 8);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
 TEST(TerminalCapabilities, DecisionsFromTerminfoEntries) {
     struct Case {
         const char* term;
