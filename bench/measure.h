@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/services.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_between(Clock::time_point from, Clock::time_point to);
+
+template <class Work>
+double seconds_of(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return seconds_between(start, Clock::now());
+}
+
+double median(std::vector<double> values);
+
+// A folder of its own in memory (/dev/shm) where the machine has it, else
+// under the temporary folder; removed with all it holds.
+class TempDir {
+  public:
+    explicit TempDir(std::string_view prefix = "installer-bench-");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A fixed drive C: on the host folder.
+dos::Drive drive_c(const std::filesystem::path& root);
+
+// Creates count subdirectories with DOS names D0000000, D0000001, ...
+void make_subdirectories(const std::filesystem::path& parent, int count);
+
+// What a measurement run in a child process gave: its figures and how far its
+// resident memory rose above what it had when the work began.
+struct ChildResult {
+    std::vector<double> figures;
+    double peak_growth_kib = 0;
+};
+
+// Runs the work in a forked child, so that each measurement starts from the
+// same heap and its peak memory is its own. A failure in the child is thrown
+// here as std::runtime_error with its message.
+ChildResult run_in_child(const std::function<std::vector<double>()>& work);
+
+// The folder of the assembled installer: INSTALLER_DISK if set, else the
+// folder "disk" beside the benchmark program's folder.
+std::filesystem::path installer_disk();
+
+}  // namespace bench
