@@ -21,6 +21,11 @@ bool is_crlf_at(std::string_view text, std::size_t pos) {
     return pos + 1 < text.size() && text[pos] == kCr && text[pos + 1] == kLf;
 }
 
+// The caret never stands between the CR and the LF of a line break.
+std::size_t whole_position(std::string_view text, std::size_t pos) {
+    return pos > 0 && is_crlf_at(text, pos - 1) ? pos + 1 : pos;
+}
+
 }  // namespace
 
 TextBox::TextBox(Container& container, Settings settings)
@@ -88,10 +93,7 @@ void TextBox::set_text(std::string text) {
         return;
     }
     text_ = std::move(text);
-    caret_ = std::min(caret_, text_.size());
-    if (caret_ > 0 && is_crlf_at(text_, caret_ - 1)) {
-        ++caret_;  // never between the CR and the LF of a line break
-    }
+    caret_ = whole_position(text_, std::min(caret_, text_.size()));
     goal_column_.reset();
     relayout();
     if (settings_.multi_line) {
@@ -230,7 +232,7 @@ std::size_t TextBox::position_at(Point p) const {
     const Rect area = text_area();
     const auto column = static_cast<std::size_t>(std::max(p.x - area.left, 0));
     if (!settings_.multi_line) {
-        return step_forward(step_back(std::min(first_column_ + column, text_.size())));
+        return whole_position(text_, std::min(first_column_ + column, text_.size()));
     }
     const std::size_t row = std::min(
         first_row_ + static_cast<std::size_t>(std::max(p.y - area.top, 0)), rows_.size() - 1);

@@ -263,10 +263,10 @@ TEST_F(TextBoxEdit, ClickPlacesTheCaret) {
     session.click(text_box_demo::kLineLeft, text_box_demo::kLineRow);
     EXPECT_EQ(form().focused(), &form().Line);
     session.type("abcdef");
-    session.click(text_box_demo::kLineLeft + 2, text_box_demo::kLineRow);
-    EXPECT_EQ(form().Line.caret(), 2u);
-    session.click(text_box_demo::kLineLeft + 8, text_box_demo::kLineRow);
-    EXPECT_EQ(form().Line.caret(), 6u);
+    for (const int column : {2, 0, 8}) {
+        session.click(text_box_demo::kLineLeft + column, text_box_demo::kLineRow);
+        EXPECT_EQ(form().Line.caret(), static_cast<std::size_t>(std::min(column, 6))) << column;
+    }
 }
 
 }  // namespace
