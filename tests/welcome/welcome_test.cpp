@@ -204,6 +204,17 @@ TEST_F(WelcomeTest, QuitRightAfterStartUpEndsWithExitCodeZero) {
     }
 }
 
+// In Text1: the Default button takes Enter only without Ctrl and Alt.
+TEST_F(WelcomeTest, EnterWithCtrlOrAltInTheTextDoesNotClickOk) {
+    put_program(folder_ / "INSTALL" / "PLACIFY.EXE");
+    start();
+    session().press(Key::Enter, false, false, true);
+    session().press(Key::Enter, false, true, false);
+    EXPECT_FALSE(session().ended());
+    EXPECT_EQ(form().Text1.text(), Welcome::welcome_text());
+    EXPECT_FALSE(session().chained_to());
+}
+
 struct ChainFailure {
     const char* name;
     std::function<void(const fs::path& root)> prepare;
