@@ -121,14 +121,37 @@ TEST_F(CommitTest, MissingParentIsReportedAndKeepsTheRecordThenOkAgainCompletes)
     EXPECT_EQ(dos_file("C:\\DISKS\\PRODUCT\\INSTALL.DAT"), kMarker);
 }
 
-TEST_F(CommitTest, MissingDriveIsReported) {
+class RefusedTargetTest : public CommitTest, public ::testing::WithParamInterface<const char*> {};
+
+// DOS refuses to make these directories with another error than 75: the
+// commit stops before DIR.DAT is touched.
+TEST_P(RefusedTargetTest, IsReportedAndKeepsTheRecord) {
     write_record(kOldRecord);
     start();
-    commit_with_target("Q:\\PRODUCT");
+    commit_with_target(GetParam());
     EXPECT_TRUE(message_shown(kCommitFailed));
     session().press(Key::Enter);
+    ASSERT_FALSE(session().ended());
     EXPECT_TRUE(form().Text3.has_focus());
+    EXPECT_EQ(form().Text3.text(), GetParam());
     EXPECT_EQ(record(), kOldRecord);
+    EXPECT_FALSE(command_log());
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RefusedTargetTest,
+                         ::testing::Values("Q:\\PRODUCT",     // no such drive
+                                           "A:\\PRODUCT",     // no disk in the drive
+                                           "C:\\PRODUCT\\",   // a trailing backslash
+                                           "C:\\",            // the root itself
+                                           "C:\\PRO|DUCT"));  // an invalid character
+
+// Upper-casing follows code page 850: 0x82 (e acute) becomes 0x90.
+TEST_F(CommitTest, TargetIsUpperCasedInTheCodePage) {
+    start_on_disks();
+    commit_with_target("c:\\caf\x82");
+    ASSERT_TRUE(session().chained_to());
+    EXPECT_EQ(record(), "C:\\DISKS\\\r\nC:\\CAF\x90\r\nF: [\\\\FS1\\SYS]\r\n");
+    EXPECT_EQ(dos_file("C:\\CAF\x90\\INSTALL.DAT"), kMarker);
 }
 
 TEST_F(CommitTest, FailingCopyGoesUnnoticed) {
