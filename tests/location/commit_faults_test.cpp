@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dos/run_error.h"
 #include "tests/location/faulty_dos.h"
@@ -73,6 +77,45 @@ INSTANTIATE_TEST_SUITE_P(Writes, RecordOnFullDiskTest,
                          [](const ::testing::TestParamInfo<FullDiskCase>& param_info) {
                              return param_info.param.name;
                          });
+
+// Files of the process may grow to a limit only while it lives: the host's
+// own "disk full" for the real DOS services.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previous_signal_)(int) = SIG_DFL;
+};
+
+TEST_F(CommitFaultsTest, HostDiskFullWhileTheRecordIsWrittenKeepsThePreviousRecord) {
+    start();
+    FileSizeLimit limit(20);
+    commit_with_target("C:\\PRODUCT");
+    expect_reported_failure();
+    EXPECT_TRUE(fs::is_directory(host("c/PRODUCT")));
+    EXPECT_EQ(record(), kOldRecord);
+    EXPECT_FALSE(command_log());
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(host("c/INSTALL"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DIR.DAT", "SETUP.EXE"})) << "no half-written file";
+}
 
 TEST_F(CommitFaultsTest, MarkerOnFullDiskIsReportedAndKeepsTheOldMarker) {
     fs::create_directory(host("c/PRODUCT"));
