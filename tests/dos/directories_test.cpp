@@ -47,10 +47,14 @@ TEST_F(Directories, MakeOneLevel) {
     host_->make_directory("sub");
     host_->make_directory("C:\\SENTRIVO\\m\x81nchen");
     host_->make_directory("C:\\verylongname.extension");
+    host_->make_directory("C:\\TRAIL  ");
+    host_->make_directory(std::string("C:\\") + std::string(200, 'x'));
     EXPECT_TRUE(fs::is_directory(c_ / "SENTRIVO"));
     EXPECT_TRUE(fs::is_directory(c_ / "install/SUB"));
     EXPECT_TRUE(fs::is_directory(c_ / "SENTRIVO/M\xC3\x9CNCHEN"));
     EXPECT_TRUE(fs::is_directory(c_ / "VERYLONG.EXT"));
+    EXPECT_TRUE(fs::is_directory(c_ / "TRAIL"));
+    EXPECT_TRUE(fs::is_directory(c_ / "XXXXXXXX"));
 }
 
 TEST_F(Directories, MakeDirectoryRefusals) {

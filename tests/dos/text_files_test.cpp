@@ -111,6 +111,8 @@ TEST_F(TextFiles, ExistingFilesAreFoundWhateverTheirCase) {
     write_file(c_ / "Sentrivo/install.dat", "YES\r\n");
     EXPECT_EQ(read_all("DIR.DAT"), std::vector<std::string>{"lower"});
     EXPECT_EQ(read_all("c:\\sentrivo\\INSTALL.DAT"), std::vector<std::string>{"YES"});
+    write_file(c_ / "Sentrivo/m\xC3\xBCller.txt", "code page\r\n");
+    EXPECT_EQ(read_all("C:\\SENTRIVO\\M\x9ALLER.TXT"), std::vector<std::string>{"code page"});
     // Replacing keeps the host name that was there.
     write_lines("dir.dat", {"new"});
     EXPECT_EQ(host_names(c_ / "install"), std::vector<std::string>{"Dir.Dat"});
