@@ -1,4 +1,5 @@
 // The DOS_DRIVES parser: any text as the variable.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dos::drive_list_entry(drive);
         }
     } catch (const dos::ConfigError& e) {
-        // One line, for stderr.
-        if (std::string(e.what()).find('\n') != std::string::npos &&
-            text.find('\n') == std::string::npos) {
+        // One line of plain text, for stderr.
+        std::string message = e.what();
+        if (std::any_of(message.begin(), message.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
             std::abort();
         }
     }

@@ -66,6 +66,12 @@ TEST(DriveConfig, MalformedEntriesNameTheEntry) {
         }
     }
     EXPECT_THROW(dos::parse_drive_config(";;"), dos::ConfigError);
+    try {
+        dos::parse_drive_config("C=/x\n\x1B[2J,bogus");
+        ADD_FAILURE() << "accepted";
+    } catch (const dos::ConfigError& e) {
+        EXPECT_EQ(std::string(e.what()).find_first_of("\n\x1B"), std::string::npos) << e.what();
+    }
 }
 
 TEST(DriveListEntry, LetterColonAndBracketedName) {
