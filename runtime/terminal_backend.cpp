@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <sstream>
@@ -16,12 +17,17 @@ constexpr std::size_t kReadSize = 4096;
 }  // namespace
 
 std::vector<std::string> size_notice(TerminalSize size) {
-    std::ostringstream text;
-    text << "This program needs a terminal of " << kScreenWidth << " x " << kScreenHeight
-         << "; this one is " << size.columns << " x " << size.rows << ". Please enlarge it.";
+    // A size stays on one line: its blanks are kept apart from the word gaps.
+    constexpr char kTie = '\x01';
+    auto size_text = [](int columns, int rows) {
+        return std::to_string(columns) + kTie + 'x' + kTie + std::to_string(rows);
+    };
+    const std::string text = "This program needs a terminal of " +
+                             size_text(kScreenWidth, kScreenHeight) + "; this one is " +
+                             size_text(size.columns, size.rows) + ". Please enlarge it.";
     const std::size_t width = static_cast<std::size_t>(std::max(1, size.columns));
     std::vector<std::string> lines;
-    std::istringstream words(text.str());
+    std::istringstream words(text);
     std::string word;
     std::string line;
     while (words >> word) {
@@ -40,6 +46,9 @@ std::vector<std::string> size_notice(TerminalSize size) {
     }
     if (!line.empty()) {
         lines.push_back(line);
+    }
+    for (std::string& l : lines) {
+        std::replace(l.begin(), l.end(), kTie, ' ');
     }
     return lines;
 }

@@ -150,7 +150,7 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
         int columns;
         std::size_t lines;
     };
-    for (const auto& c : {Case{200, 1}, Case{79, 2}, Case{20, 4}}) {
+    for (const auto& c : {Case{200, 1}, Case{79, 2}, Case{60, 2}, Case{20, 4}}) {
         const std::string text = "This program needs a terminal of 80 x 25; this one is " +
                                  std::to_string(c.columns) + " x 10. Please enlarge it.";
         std::vector<std::string> lines = size_notice({c.columns, 10});
@@ -161,6 +161,11 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
         }
         EXPECT_EQ(lines.size(), c.lines) << c.columns;
         EXPECT_EQ(joined, text);
+        // Neither size is broken across lines.
+        for (const auto& line : lines) {
+            EXPECT_NE(line.back(), 'x') << line;
+            EXPECT_NE(line.substr(0, 2), "x ") << line;
+        }
     }
     // Narrower than a word: the word is cut, nothing is lost.
     std::string joined;
