@@ -50,6 +50,9 @@ void HeadlessBackend::release() {
 }
 
 void HeadlessBackend::send(const std::vector<Event>& events) {
+    if (events.empty()) {
+        return;  // nothing would wake the program to go idle again
+    }
     {
         const std::lock_guard lock(mutex_);
         if (ended_ || closed_) {
