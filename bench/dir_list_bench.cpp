@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench.h"
@@ -65,7 +67,8 @@ std::vector<double> measure_list(const std::filesystem::path& folder) {
     return {show, steps / kCursorSteps};
 }
 
-// The wall time of one run of a program with its output to /dev/null.
+// The wall time of one run of a program with its output to /dev/null, in the
+// C locale (bytewise sorting, as the list sorts).
 double run_seconds(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,9 +78,18 @@ double run_seconds(const std::vector<std::string>& argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
+    std::string c_locale = "LC_ALL=C";
+    std::vector<char*> env;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!std::string_view(*variable).starts_with("LC_ALL=")) {
+            env.push_back(*variable);
+        }
+    }
+    env.push_back(c_locale.data());
+    env.push_back(nullptr);
     pid_t pid = 0;
     const auto start = bench::Clock::now();
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         throw std::runtime_error("cannot start " + argv[0]);
@@ -100,45 +112,47 @@ double median_run_seconds(const std::vector<std::string>& argv) {
 }
 
 void run() {
-    double largest_show = 0;
-    std::string largest_folder;
+    std::vector<double> shows;
+    std::vector<double> steps;
     std::unique_ptr<bench::TempDir> largest;
     for (const int size : kFolderSizes) {
         auto folder = std::make_unique<bench::TempDir>("installer-bench-dirs-");
         bench::make_subdirectories(folder->path(), size);
         // Warm the directory cache once, as a user's second look at it would.
         run_seconds({"ls", "-f", folder->path().string()});
-        std::vector<double> shows;
-        std::vector<double> steps;
-        std::vector<double> peaks;
+        std::vector<double> show_runs;
+        std::vector<double> step_runs;
+        std::vector<double> peak_runs;
         for (int i = 0; i < 3; ++i) {
             const auto result = bench::run_in_child([&] { return measure_list(folder->path()); });
-            shows.push_back(result.figures.at(0));
-            steps.push_back(result.figures.at(1));
-            peaks.push_back(result.peak_growth_kib);
+            show_runs.push_back(result.figures.at(0));
+            step_runs.push_back(result.figures.at(1));
+            peak_runs.push_back(result.peak_growth_kib);
         }
         const std::string n = std::to_string(size);
-        const double show = bench::median(shows);
-        bench::report("dir_list.show." + n, show * 1e3, "ms");
-        bench::report("dir_list.show_per_dir." + n, show / size * 1e6, "us");
-        bench::report("dir_list.cursor_step." + n, bench::median(steps) * 1e6, "us");
-        bench::report("dir_list.peak_memory." + n, bench::median(peaks), "KiB");
-        largest_show = show;
+        shows.push_back(bench::median(show_runs));
+        steps.push_back(bench::median(step_runs));
+        bench::report("dir_list.show." + n, shows.back() * 1e3, "ms");
+        bench::report("dir_list.show_per_dir." + n, shows.back() / size * 1e6, "us");
+        bench::report("dir_list.cursor_step." + n, steps.back() * 1e6, "us");
+        bench::report("dir_list.peak_memory." + n, bench::median(peak_runs), "KiB");
         largest = std::move(folder);
     }
+    const std::vector<double> sizes(kFolderSizes.begin(), kFolderSizes.end());
+    bench::report("dir_list.show.growth", bench::growth_exponent(sizes, shows), "(1 = linear)");
+    bench::report("dir_list.cursor_step.growth", bench::growth_exponent(sizes, steps),
+                  "(0 = constant)");
 
     // ls on the same, largest folder, in the same run: sorted as the list
-    // sorts (bytewise), and unsorted as the directory gives it.
+    // sorts, and unsorted as the directory gives it.
     const std::string path = largest->path().string();
     const std::string size = std::to_string(kFolderSizes.back());
-    setenv("LC_ALL", "C", 1);
     const double ls_sorted = median_run_seconds({"ls", path});
     const double ls_unsorted = median_run_seconds({"ls", "-f", path});
-    unsetenv("LC_ALL");
     bench::report("ls." + size, ls_sorted * 1e3, "ms");
     bench::report("ls_f." + size, ls_unsorted * 1e3, "ms");
-    bench::report("dir_list.show_vs_ls." + size, largest_show / ls_sorted, "x");
-    bench::report("dir_list.show_vs_ls_f." + size, largest_show / ls_unsorted, "x");
+    bench::report("dir_list.show_vs_ls." + size, shows.back() / ls_sorted, "x");
+    bench::report("dir_list.show_vs_ls_f." + size, shows.back() / ls_unsorted, "x");
 }
 
 const bench::Registration registration{"dir_list", run};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,14 @@ std::filesystem::path temp_base() {
 }
 
 }  // namespace
+
+double growth_exponent(const std::vector<double>& sizes, const std::vector<double>& values) {
+    if (sizes.size() < 2 || sizes.size() != values.size() || values.front() <= 0 ||
+        sizes.front() <= 0) {
+        return 0;
+    }
+    return std::log(values.back() / values.front()) / std::log(sizes.back() / sizes.front());
+}
 
 TempDir::TempDir(std::string_view prefix) {
     std::string pattern = (temp_base() / (std::string(prefix) + "XXXXXX")).string();

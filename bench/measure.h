@@ -24,6 +24,10 @@ double seconds_of(Work&& work) {
 
 double median(std::vector<double> values);
 
+// How a figure grows with the size of its input, from the smallest to the
+// largest size: the exponent k of value ~ size^k. 1 is linear growth, 0 none.
+double growth_exponent(const std::vector<double>& sizes, const std::vector<double>& values);
+
 // A folder of its own in memory (/dev/shm) where the machine has it, else
 // under the temporary folder; removed with all it holds.
 class TempDir {

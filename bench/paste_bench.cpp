@@ -70,6 +70,7 @@ std::vector<double> measure_paste(const std::filesystem::path& folder, std::size
 template <bool MultiLine>
 void run_kind(std::string_view kind) {
     const bench::TempDir folder("installer-bench-paste-");
+    std::vector<double> pastes;
     for (const int size : kPasteBytes) {
         const auto bytes = static_cast<std::size_t>(size);
         std::vector<double> times;
@@ -85,7 +86,11 @@ void run_kind(std::string_view kind) {
         bench::report(name, seconds * 1e3, "ms");
         bench::report(name + ".per_1000_chars", seconds / (size / 1e3) * 1e3, "ms");
         bench::report(name + ".peak_memory", bench::median(peaks), "KiB");
+        pastes.push_back(seconds);
     }
+    const std::vector<double> sizes(kPasteBytes.begin(), kPasteBytes.end());
+    bench::report("paste." + std::string(kind) + ".growth", bench::growth_exponent(sizes, pastes),
+                  "(1 = linear)");
 }
 
 void run() {

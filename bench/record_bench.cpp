@@ -45,6 +45,7 @@ std::vector<double> measure_read(const std::filesystem::path& folder, std::size_
 }
 
 void run() {
+    std::vector<double> reads;
     for (const int size : kLineBytes) {
         const bench::TempDir folder("installer-bench-record-");
         const auto bytes = static_cast<std::size_t>(size);
@@ -62,7 +63,10 @@ void run() {
         bench::report("record.read_line." + n, seconds * 1e3, "ms");
         bench::report("record.read_line_per_mb." + n, seconds / (size / 1e6) * 1e3, "ms");
         bench::report("record.peak_memory." + n, bench::median(peaks), "KiB");
+        reads.push_back(seconds);
     }
+    const std::vector<double> sizes(kLineBytes.begin(), kLineBytes.end());
+    bench::report("record.read_line.growth", bench::growth_exponent(sizes, reads), "(1 = linear)");
 }
 
 const bench::Registration registration{"record", run};
