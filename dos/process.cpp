@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/dos_name.h"
 #include "dos/dos_path.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
@@ -115,11 +114,10 @@ int HostDos::run_command(std::string_view command_line) {
 ProgramFile HostDos::open_program(std::string_view name) {
     auto split = split_dos_path(name);
     std::string completed(name);
-    if (split && !split->parts.empty() && !split->trailing_separator) {
-        auto last = normalize_name(split->parts.back());
-        if (last && !has_extension(*last)) {
-            completed += ".EXE";
-        }
+    // A name with a dot has its extension, an empty one for "SETUP.".
+    if (split && !split->parts.empty() && !split->trailing_separator &&
+        split->parts.back().find('.') == std::string::npos) {
+        completed += ".EXE";
     }
     Location location = locate(completed);
     switch (location.kind) {

@@ -99,6 +99,7 @@ TEST_F(Chaining, NameCompletion) {
                  "ELF....");
     make_program(c_ / "install/SETUP.BAT", "#!/bin/sh\n");
     make_program(c_ / "TOOL.EXE", "#!/bin/sh\n");
+    make_program(c_ / "install/SETUP", "#!/bin/sh\n");
     struct Case {
         std::string name;
         std::string dos_path;
@@ -110,6 +111,8 @@ TEST_F(Chaining, NameCompletion) {
         {"C:\\INSTALL\\SETUP", "C:\\INSTALL\\SETUP.EXE"},
         {"..\\TOOL", "C:\\TOOL.EXE"},
         {"C:\\tool.exe", "C:\\TOOL.EXE"},
+        {"SETUP ", "C:\\INSTALL\\SETUP.EXE"},
+        {"C:\\INSTALL\\SETUP.", "C:\\INSTALL\\SETUP"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(host_->open_program(c.name).dos_path, c.dos_path) << c.name;
