@@ -78,6 +78,26 @@ TEST_F(CommitTest, LowerCaseTargetIsRecordedInCapitalsButCopiedAsTyped) {
     EXPECT_EQ(dos_file("C:\\SENTRIVO\\INSTALL.DAT"), kMarker);
 }
 
+TEST_F(CommitTest, NextStartShowsTheAnswersOfTheCommit) {
+    start_on_disks();
+    replace_text(form().DirPath, "c:\\tools");
+    for (int i = 0; i < 3; ++i) {
+        session().press(Key::Tab);
+    }
+    ASSERT_TRUE(form().Drive3.has_focus());
+    session().type("d");
+    commit_with_target("c:\\product");
+    ASSERT_TRUE(session().chained_to());
+    EXPECT_EQ(record(), "C:\\TOOLS\\\r\nC:\\PRODUCT\r\nD: [DATA]\r\n");
+
+    start();
+    EXPECT_FALSE(session().find("Error"));
+    EXPECT_EQ(form().Dir1.path(), "C:\\TOOLS");
+    EXPECT_EQ(form().DirPath.text(), "C:\\TOOLS\\");
+    EXPECT_EQ(form().Text3.text(), "C:\\PRODUCT");
+    EXPECT_EQ(form().Drive3.drive(), "D: [DATA]");
+}
+
 struct SourceCase {
     const char* recorded;  // line 1 as read at start-up, which DirPath shows
     const char* written;
