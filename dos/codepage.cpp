@@ -162,6 +162,9 @@ char32_t cp850_to_unicode(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> unicode_to_cp850(char32_t ch) {
+    if (ch < 0x80) {
+        return static_cast<std::uint8_t>(ch);  // code page 850 keeps ASCII in place
+    }
     const auto& back = tables().from_unicode;
     auto it = std::lower_bound(back.begin(), back.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
     if (it == back.end() || it->first != ch || ch == U'\uFFFD') {

@@ -74,15 +74,23 @@ std::optional<fs::path> find_entry(const fs::path& folder, std::string_view dos_
 std::vector<std::string> subfolder_names(const fs::path& folder, const fs::path& root) {
     std::vector<std::string> names;
     for (fs::directory_iterator it(folder), end; it != end; ++it) {
+        // The entry's type comes with the listing; only links cost a look.
+        std::error_code ec;
+        bool link = it->is_symlink(ec);
+        if (!link && !it->is_directory(ec)) {
+            continue;
+        }
         auto name = dos_name_of(it->path());
         if (!name) {
             continue;
         }
-        auto target = contained(it->path(), root);
-        std::error_code ec;
-        if (target && fs::is_directory(*target, ec)) {
-            names.push_back(std::move(*name));
+        if (link) {
+            auto target = contained(it->path(), root);
+            if (!target || !fs::is_directory(*target, ec)) {
+                continue;
+            }
         }
+        names.push_back(std::move(*name));
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(
