@@ -65,21 +65,21 @@ constexpr std::array<BoxShape, 22> kBoxShapes{{
 }};
 
 // Block characters: the part of the cell they fill (in eighths of its height
-// from the top) and how much of the foreground shows through.
+// from the top) and how much of the foreground shows through (empty: all).
 struct BlockShape {
     char32_t ch;
     int top_eighths;
     int bottom_eighths;
-    double opacity;
+    std::string_view opacity;
 };
 
 constexpr std::array<BlockShape, 6> kBlockShapes{{
-    {U'░', 0, 8, 0.25},
-    {U'▒', 0, 8, 0.5},
-    {U'▓', 0, 8, 0.75},
-    {U'█', 0, 8, 1.0},
-    {U'▄', 4, 8, 1.0},
-    {U'▀', 0, 4, 1.0},
+    {U'░', 0, 8, "0.25"},
+    {U'▒', 0, 8, "0.5"},
+    {U'▓', 0, 8, "0.75"},
+    {U'█', 0, 8, ""},
+    {U'▄', 4, 8, ""},
+    {U'▀', 0, 4, ""},
 }};
 
 template <class Shape, std::size_t N>
@@ -92,6 +92,8 @@ const Shape* find_shape(const std::array<Shape, N>& shapes, char32_t ch) {
     return nullptr;
 }
 
+// Blanks draw nothing over the background, and no character below U+0020 may
+// stand in XML text.
 bool is_blank(char32_t ch) {
     return ch == U' ' || ch == U'\u00A0' || ch < U' ';
 }
@@ -212,13 +214,15 @@ void append_box(std::string& out, const BoxShape& shape, int left, int top, Colo
 }
 
 void append_rect(std::string& out, int x, int y, int width, int height, Colour colour,
-                 double opacity = 1.0) {
+                 std::string_view opacity = "") {
     out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
            std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"";
     out += svg_colour(colour);
     out += '"';
-    if (opacity < 1.0) {
-        out += " fill-opacity=\"" + std::to_string(opacity).substr(0, 4) + '"';
+    if (!opacity.empty()) {
+        out += " fill-opacity=\"";
+        out += opacity;
+        out += '"';
     }
     out += "/>\n";
 }

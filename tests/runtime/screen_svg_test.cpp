@@ -194,7 +194,7 @@ TEST(ScreenToSvg, BlockCharactersFillTheirPartOfTheCell) {
         {0xDC, R"(<rect x="10" y="30" width="10" height="10" fill="#FFFF55"/>)"},  // ▄
         {0xDF, R"(<rect x="10" y="20" width="10" height="10" fill="#FFFF55"/>)"},  // ▀
         {glyph::kMediumShade,
-         R"(<rect x="10" y="20" width="10" height="20" fill="#FFFF55" fill-opacity="0.50"/>)"},
+         R"(<rect x="10" y="20" width="10" height="20" fill="#FFFF55" fill-opacity="0.5"/>)"},
     };
     for (const auto& c : cases) {
         ScreenBuffer screen;
