@@ -67,9 +67,6 @@ void commit(Installd& form) {
     }
 
     app.show<common::Clsscrn>();
-    // Drawn now, so that the backdrop is what stays on the screen, also under
-    // the report when the chain fails.
-    app.repaint();
     app.chain("SETUP");
 }
 

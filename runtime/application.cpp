@@ -142,10 +142,10 @@ int Application::run_command(std::string_view command_line) {
 }
 
 void Application::chain(std::string_view program) {
-    const dos::ProgramFile file = dos_.open_program(program);
     // What the program showed last (the backdrop) stays on the screen while
-    // the next program loads.
+    // the next program loads, and under the report when the chain fails.
     repaint();
+    const dos::ProgramFile file = dos_.open_program(program);
     release_backend();
     try {
         launcher_(file);
@@ -169,6 +169,11 @@ Form* Application::active_form() const {
 }
 
 void Application::repaint() {
+    render();
+    backend_.present(screen_);
+}
+
+void Application::render() {
     screen_.reset_clip();
     screen_.fill(ScreenBuffer::kBounds, ' ', Colour::LightGrey, Colour::Black);
     screen_.cursor.reset();
@@ -180,7 +185,6 @@ void Application::repaint() {
         }
     }
     screen_.reset_clip();
-    backend_.present(screen_);
 }
 
 Form* Application::input_form(const Event& event) {
@@ -257,9 +261,9 @@ void Application::release_backend() {
 }
 
 int Application::report_unhandled(std::string_view message, std::string_view module) {
-    // Console text: the cursor stands at the bottom-left, and every new line
-    // scrolls the whole screen up by one row.
-    screen_.reset_clip();
+    // Console text over the forms as they stand: the cursor stands at the
+    // bottom-left, and every new line scrolls the whole screen up by one row.
+    render();
     auto new_line = [this] {
         for (int y = 0; y + 1 < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {

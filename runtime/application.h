@@ -102,6 +102,8 @@ class Application {
     Form* active_form() const;
     // Draws every visible form into the screen and presents it.
     void repaint();
+    // Draws every visible form into the screen without presenting it.
+    void render();
 
   private:
     int run_program(const std::function<void()>& start);

@@ -123,11 +123,9 @@ void Welcome::Text1_Change() {
 }
 
 // A failing chain (no PLACIFY.EXE, or one that cannot be read) is not trapped:
-// it ends the program with the unhandled-error report, which must appear over
-// the backdrop, so the backdrop is drawn before the chain is tried.
+// it ends the program with the unhandled-error report over the backdrop.
 void Welcome::OK_Click() {
     app().show<common::Clsscrn>();
-    app().repaint();
     app().chain("PLACIFY");
 }
 
