@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,16 @@ void copy_bytes(const std::filesystem::path& source, Sink&& sink) {
             return;
         }
         sink(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+// As DOS's COPY does, the copy carries the source's date and time.
+void keep_date_and_time(const std::filesystem::path& source,
+                        const std::filesystem::path& destination) {
+    struct stat info {};
+    if (::stat(source.c_str(), &info) == 0) {
+        const timespec times[2] = {info.st_atim, info.st_mtim};
+        ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
     }
 }
 
@@ -154,6 +165,9 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
                     copy_bytes(source.host_path, [&](std::string_view b) { file.write(b); });
                 }
                 file.commit();
+                if (!source_is_nul) {
+                    keep_date_and_time(source.host_path, destination.host_path);
+                }
                 break;
             }
         }

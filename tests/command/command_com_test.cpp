@@ -24,6 +24,8 @@ class CommandCom : public ::testing::Test {
     CommandCom() {
         fs::create_directories(c_ / "install");
         write_file(c_ / "install/DIR.DAT", kRecord);
+        fs::last_write_time(c_ / "install/DIR.DAT",
+                            fs::last_write_time(c_ / "install/DIR.DAT") - std::chrono::hours(24));
     }
 
     ChildResult run(const std::string& line, const fs::path& folder = {}) {
@@ -49,6 +51,8 @@ TEST_F(CommandCom, CopyOneFileBinary) {
     EXPECT_EQ(result.out, kOneCopied);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(read_file(c_ / "SENTRIVO/DIR.DAT"), kRecord);
+    EXPECT_EQ(fs::last_write_time(c_ / "SENTRIVO/DIR.DAT"),
+              fs::last_write_time(c_ / "install/DIR.DAT"));
 }
 
 TEST_F(CommandCom, CopyIntoADirectoryUnderItsOwnName) {
