@@ -31,10 +31,11 @@ fail() {
 start() {
     local name=$1 term=$2 columns=$3 rows=$4
     shift 4
+    local lang=${LANG_OF_RUN:-C.UTF-8}
     local w=$work/$name
     cat >"$w.sh" <<EOF
 trap : INT
-export TERM=$term LANG=C.UTF-8
+export TERM=$term LANG=$lang
 cd '$work'
 stty -a >'$w.before'
 '$demo' $* 2>'$w.stderr'
@@ -121,10 +122,15 @@ demo_pid() {
     pgrep -P "$shell_pid" -x demo_form
 }
 
-# The 0-based cell of the Quit button's middle, as a 1-based SGR report.
+# A click on the Quit button, in the form's design place or ROWS lower, as
+# SGR reports (1-based cells).
 click_quit() {
-    tmx send-keys -t "$1" -l $'\e[<0;53;15M\e[<0;53;15m'
+    local row=$((15 + ${2:-0}))
+    tmx send-keys -t "$1" -l $'\e[<0;53;'"$row"$'M\e[<0;53;'"$row"'m'
 }
+
+# The 1-based screen row that holds the text.
+row_of() { screen_of "$1" | grep -nF -- "$2" | head -1 | cut -d: -f1; }
 
 # --- A normal run: screen, colours, typing, keys, a message box, the mouse.
 start main tmux-256color 80 25
@@ -149,7 +155,19 @@ if wait_for main "Terminal Demo"; then
     wait_for main "You typed: XhélloY"
     tmx send-keys -t main Escape
     wait_gone main "You typed:"
-    click_quit main
+    # Bracketed paste: one piece, line ends and all, into the box.
+    tmx send-keys -t main End
+    tmx set-buffer -b demo " pasted"
+    tmx paste-buffer -p -b demo -t main
+    wait_for main "│XhélloY pasted"
+    # Dragging the title bar moves the form; its buttons go with it.
+    tmx send-keys -t main -l $'\e[<0;30;5M\e[<32;31;6M\e[<32;32;7M\e[<0;32;7m'
+    for i in $(seq 50); do
+        [[ $(row_of main "Terminal Demo") == 7 ]] && break
+        sleep 0.05
+    done
+    [[ $(row_of main "Terminal Demo") == 7 ]] || fail main "the drag did not move the form"
+    click_quit main 2
     wait_exit main 0 && check_restored main
 fi
 
@@ -220,6 +238,15 @@ for term in xterm-256color screen linux xterm; do
         wait_exit "$name" 0 && check_restored "$name"
     fi
 done
+
+# --- A locale without UTF-8: ASCII lines instead of box drawing.
+LANG_OF_RUN=C start ascii tmux-256color 80 25
+if wait_for ascii "Terminal Demo"; then
+    screen_of ascii | grep -qE '\+-+ Terminal Demo -+\+' || fail ascii "no ASCII box lines"
+    screen_of ascii | grep -qF "─" && fail ascii "box drawing characters under LANG=C"
+    tmx send-keys -t ascii Escape
+    wait_exit ascii 0 && check_restored ascii
+fi
 
 # --- Not on a terminal: one line on stderr, exit code 1.
 if "$demo" </dev/null >"$work/not-a-tty.out" 2>"$work/not-a-tty.err"; then
