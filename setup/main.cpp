@@ -20,17 +20,22 @@ void print(std::string_view cp850) {
 // Prints the first lines of a record file; false when it cannot be read.
 bool print_lines(dos::Services& dos, const std::string& path, int count) {
     print(path + ":");
+    std::unique_ptr<dos::TextReader> file;
     try {
-        auto file = dos.open_input(path);
-        for (int i = 1; i <= count; ++i) {
-            print("  " + std::to_string(i) + ": " + file->read_line());
-        }
-        file->close();
-        return true;
+        file = dos.open_input(path);
     } catch (const dos::RunError& e) {
         print("  " + std::string(e.what()));
         return false;
     }
+    for (int i = 1; i <= count; ++i) {
+        try {
+            print("  " + std::to_string(i) + ": " + file->read_line());
+        } catch (const dos::RunError& e) {
+            print("  " + std::to_string(i) + ": " + e.what());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace

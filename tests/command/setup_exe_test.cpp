@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/command/child_process.h"
+#include "tests/dos/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::write_file;
+
+class SetupStandIn : public ::testing::Test {
+  protected:
+    SetupStandIn() { fs::create_directories(c_ / "install"); }
+
+    testing_support::ChildResult run() {
+        return testing_support::run_child({std::string(INSTALLER_DISK) + "/SETUP.EXE"},
+                                          c_ / "install", {"DOS_DRIVES=C=" + c_.path().string()});
+    }
+
+    testing_support::TempFolder c_;
+};
+
+TEST_F(SetupStandIn, ShowsTheDirectoryAndBothRecordFiles) {
+    fs::create_directories(c_ / "sentrivo");
+    write_file(c_ / "install/DIR.DAT", "C:\\INSTALL\\\r\nC:\\SENTRIVO\r\nF:\r\n");
+    write_file(c_ / "sentrivo/INSTALL.DAT", "YES\r\n0\r\n");
+    auto result = run();
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    for (std::string line :
+         {"Current directory: C:\\INSTALL\r\n", "  1: C:\\INSTALL\\\r\n", "  2: C:\\SENTRIVO\r\n",
+          "  3: F:\r\n", "C:\\SENTRIVO\\INSTALL.DAT:\r\n", "  1: YES\r\n", "  2: 0\r\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
+}
+
+TEST_F(SetupStandIn, MissingRecordsAreShownAndFail) {
+    auto result = run();
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("DIR.DAT:\r\n  File not found"), std::string::npos) << result.out;
+
+    write_file(c_ / "install/DIR.DAT", "C:\\\r\nC:\\NOPE\r\n");
+    result = run();
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("  3: Input past end of file"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("C:\\NOPE\\INSTALL.DAT:\r\n  Path not found"), std::string::npos)
+        << result.out;
+}
+
+}  // namespace
