@@ -84,9 +84,9 @@ void make_subdirectories(const std::filesystem::path& parent, int count) {
 
 namespace {
 
-// A kB figure of /proc/self/status ("VmRSS", "VmHWM").
-double status_kib(std::string_view field) {
-    std::ifstream status("/proc/self/status");
+// A kB figure of a process's status ("VmRSS", "VmHWM").
+double status_kib(std::string_view field, const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
@@ -179,6 +179,10 @@ ChildResult run_in_child(const std::function<std::vector<double>()>& work) {
         result.figures.push_back(figure);
     }
     return result;
+}
+
+double peak_memory_kib(pid_t pid) {
+    return status_kib("VmHWM", std::to_string(pid));
 }
 
 std::filesystem::path installer_disk() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -59,6 +61,10 @@ struct ChildResult {
 // same heap and its peak memory is its own. A failure in the child is thrown
 // here as std::runtime_error with its message.
 ChildResult run_in_child(const std::function<std::vector<double>()>& work);
+
+// The peak resident memory of a running process since it last started a
+// program (the kernel's VmHWM); 0 when it cannot be read.
+double peak_memory_kib(pid_t pid);
 
 // The folder of the assembled installer: INSTALLER_DISK if set, else the
 // folder "disk" beside the benchmark program's folder.

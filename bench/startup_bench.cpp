@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +37,7 @@ struct Program {
 struct Startup {
     double first_output = 0;  // seconds
     double screen_drawn = 0;  // seconds
-    double max_rss_kib = 0;
+    double peak_kib = 0;
 };
 
 [[noreturn]] void exec_child(const Program& program) {
@@ -56,10 +55,9 @@ struct Startup {
     _exit(127);
 }
 
-// Ends the program and returns its resource use.
-rusage end_program(pid_t pid, int master) {
+// Ends the program and waits for it.
+void end_program(pid_t pid, int master) {
     kill(pid, SIGTERM);
-    rusage usage{};
     int status = 0;
     for (int waited_ms = 0;; waited_ms += 10) {
         // Keep the terminal drained, so that the program can write its last
@@ -69,8 +67,8 @@ rusage end_program(pid_t pid, int master) {
         if (poll(&fd, 1, 10) > 0 && (fd.revents & POLLIN) != 0) {
             (void)read(master, buffer.data(), buffer.size());
         }
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-            return usage;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return;
         }
         if (waited_ms == 2000) {
             kill(pid, SIGKILL);
@@ -110,14 +108,16 @@ Startup start_once(const Program& program) {
         }
         output.append(buffer.data(), static_cast<std::size_t>(n));
     }
-    const rusage usage = end_program(pid, master);
+    // Read while it waits: the peak of the program itself. The rusage of a
+    // child after exec would also count the forked copy of this process.
+    const double peak_kib = bench::peak_memory_kib(pid);
+    end_program(pid, master);
     close(master);
     if (!first || output.find(program.expected_text) == std::string::npos) {
         throw std::runtime_error(program.argv[0] + " did not show \"" + program.expected_text +
                                  "\"");
     }
-    return {bench::seconds_between(start, *first), bench::seconds_between(start, last),
-            static_cast<double>(usage.ru_maxrss)};
+    return {bench::seconds_between(start, *first), bench::seconds_between(start, last), peak_kib};
 }
 
 void report_startups(std::string_view name, const std::vector<Startup>& runs) {
@@ -127,12 +127,12 @@ void report_startups(std::string_view name, const std::vector<Startup>& runs) {
     for (const auto& run : runs) {
         first.push_back(run.first_output);
         drawn.push_back(run.screen_drawn);
-        rss.push_back(run.max_rss_kib);
+        rss.push_back(run.peak_kib);
     }
     const std::string prefix = "startup." + std::string(name);
     bench::report(prefix + ".first_output", bench::median(first) * 1e3, "ms");
     bench::report(prefix + ".screen_drawn", bench::median(drawn) * 1e3, "ms");
-    bench::report(prefix + ".max_rss", bench::median(rss), "KiB");
+    bench::report(prefix + ".peak_memory", bench::median(rss), "KiB");
 }
 
 void run() {
