@@ -160,12 +160,13 @@ std::string paste_to_cp850(std::string_view utf8) {
 std::vector<Event> InputDecoder::feed(std::string_view bytes, TimePoint now) {
     out_ = flush(now);
     for (char c : bytes) {
-        byte(static_cast<std::uint8_t>(c), now);
+        byte(static_cast<std::uint8_t>(c));
     }
     return std::move(out_);
 }
 
 std::vector<Event> InputDecoder::flush(TimePoint now) {
+    now_ = now;
     out_.clear();
     auto waited = now - last_byte_;
     switch (state_) {
@@ -192,7 +193,7 @@ std::vector<Event> InputDecoder::flush(TimePoint now) {
                 state_ = State::Ground;
                 if (bare) {
                     alt_ = true;
-                    ground(introducer, now);
+                    ground(introducer);
                 }
                 alt_ = false;
             }
@@ -231,33 +232,32 @@ void InputDecoder::reset() {
     last_press_.reset();
 }
 
-void InputDecoder::start(State state, TimePoint now) {
+void InputDecoder::start(State state) {
     state_ = state;
-    state_since_ = now;
     params_.clear();
     params_overflow_ = false;
 }
 
-void InputDecoder::byte(std::uint8_t b, TimePoint now) {
-    last_byte_ = now;
+void InputDecoder::byte(std::uint8_t b) {
+    last_byte_ = now_;
     switch (state_) {
         case State::Ground:
-            ground(b, now);
+            ground(b);
             break;
         case State::Escape:
-            escape(b, now);
+            escape(b);
             break;
         case State::Csi:
-            control_sequence(b, now);
+            control_sequence(b);
             break;
         case State::Ss3:
-            single_shift(b, now);
+            single_shift(b);
             break;
         case State::LinuxFkey:
             // F1-F5 have no use here; the letter ends the sequence.
             state_ = State::Ground;
             if (b < 0x20 || b >= 0x7F) {
-                ground(b, now);
+                ground(b);
             }
             break;
         case State::X10Mouse:
@@ -267,11 +267,11 @@ void InputDecoder::byte(std::uint8_t b, TimePoint now) {
                 auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(x10_[i]) - 32; };
                 int code = at(0);
                 bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
-                mouse(code, at(1), at(2), release, now);
+                mouse(code, at(1), at(2), release);
             }
             break;
         case State::Utf8:
-            utf8(b, now);
+            utf8(b);
             break;
         case State::Paste:
             paste(b);
@@ -279,10 +279,10 @@ void InputDecoder::byte(std::uint8_t b, TimePoint now) {
     }
 }
 
-void InputDecoder::ground(std::uint8_t b, TimePoint now) {
+void InputDecoder::ground(std::uint8_t b) {
     switch (b) {
         case kEsc:
-            start(State::Escape, now);
+            start(State::Escape);
             return;
         case '\r':
         case '\n':
@@ -310,7 +310,7 @@ void InputDecoder::ground(std::uint8_t b, TimePoint now) {
     }
 }
 
-void InputDecoder::utf8(std::uint8_t b, TimePoint now) {
+void InputDecoder::utf8(std::uint8_t b) {
     switch (utf8_.next(b)) {
         case Utf8Stepper::Result::Pending:
             return;
@@ -322,7 +322,7 @@ void InputDecoder::utf8(std::uint8_t b, TimePoint now) {
             state_ = State::Ground;
             alt_ = false;
             if ((b & 0xC0) != 0x80) {
-                ground(b, now);  // the byte starts something new
+                ground(b);  // the byte starts something new
             }
             return;
     }
@@ -336,18 +336,18 @@ void InputDecoder::character(char32_t ch) {
     }
 }
 
-void InputDecoder::escape(std::uint8_t b, TimePoint now) {
+void InputDecoder::escape(std::uint8_t b) {
     switch (b) {
         case '[':
-            start(State::Csi, now);
+            start(State::Csi);
             return;
         case 'O':
-            start(State::Ss3, now);
+            start(State::Ss3);
             return;
         case kEsc:
             // The first was the Esc key; the second may start a sequence.
             key(KeyEvent{.key = Key::Escape});
-            start(State::Escape, now);
+            start(State::Escape);
             return;
         case '\t':
             // Alt+Tab, which desktops keep for themselves, is what Linux
@@ -358,12 +358,12 @@ void InputDecoder::escape(std::uint8_t b, TimePoint now) {
         default:
             state_ = State::Ground;
             alt_ = true;
-            ground(b, now);
+            ground(b);
             return;
     }
 }
 
-void InputDecoder::control_sequence(std::uint8_t b, TimePoint now) {
+void InputDecoder::control_sequence(std::uint8_t b) {
     if (params_.empty() && !params_overflow_) {
         if (b == 'M') {
             state_ = State::X10Mouse;
@@ -386,16 +386,16 @@ void InputDecoder::control_sequence(std::uint8_t b, TimePoint now) {
         }
     } else if ((b >= 0x40 && b <= 0x7E) || rxvt_shifted) {
         state_ = State::Ground;
-        finish_csi(b, now);
+        finish_csi(b);
     } else {
         // A broken sequence: drop it; the byte starts afresh.
         state_ = State::Ground;
         alt_ = false;
-        ground(b, now);
+        ground(b);
     }
 }
 
-void InputDecoder::single_shift(std::uint8_t b, TimePoint now) {
+void InputDecoder::single_shift(std::uint8_t b) {
     if (b >= 0x20 && b <= 0x3F) {
         if (params_.size() < kMaxParams) {
             params_ += static_cast<char>(b);
@@ -408,11 +408,11 @@ void InputDecoder::single_shift(std::uint8_t b, TimePoint now) {
     } else {
         state_ = State::Ground;
         alt_ = false;
-        ground(b, now);
+        ground(b);
     }
 }
 
-void InputDecoder::finish_csi(std::uint8_t final_byte, TimePoint now) {
+void InputDecoder::finish_csi(std::uint8_t final_byte) {
     alt_ = false;
     if (params_overflow_) {
         return;
@@ -421,7 +421,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, TimePoint now) {
         auto numbers = parse_numbers(std::string_view(params_).substr(1));
         if (numbers && numbers->size() == 3 && (final_byte == 'M' || final_byte == 'm')) {
             mouse(number_at(*numbers, 0, 0), number_at(*numbers, 1, 0), number_at(*numbers, 2, 0),
-                  final_byte == 'm', now);
+                  final_byte == 'm');
         }
         return;
     }
@@ -462,7 +462,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte, TimePoint now) {
             if (numbers->size() == 3) {
                 int code = number_at(*numbers, 0, 0) - 32;
                 bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
-                mouse(code, number_at(*numbers, 1, 0), number_at(*numbers, 2, 0), release, now);
+                mouse(code, number_at(*numbers, 1, 0), number_at(*numbers, 2, 0), release);
             }
             return;
         default:
@@ -545,7 +545,7 @@ void InputDecoder::key(Key k, int modifiers) {
                  .shift = (modifiers & kShift) != 0});
 }
 
-void InputDecoder::mouse(int code, int column, int row, bool release, TimePoint now) {
+void InputDecoder::mouse(int code, int column, int row, bool release) {
     if (code < 0 || (code & 128) != 0) {
         return;  // buttons 8-11
     }
@@ -591,10 +591,10 @@ void InputDecoder::mouse(int code, int column, int row, bool release, TimePoint 
     held_button_ = low;
     int clicks = 1;
     if (last_press_ && !last_press_->was_double && last_press_->button == low &&
-        last_press_->x == x && last_press_->y == y && now - last_press_->at <= kDoubleClickTime) {
+        last_press_->x == x && last_press_->y == y && now_ - last_press_->at <= kDoubleClickTime) {
         clicks = 2;
     }
-    last_press_ = LastPress{.button = low, .x = x, .y = y, .at = now, .was_double = clicks == 2};
+    last_press_ = LastPress{.button = low, .x = x, .y = y, .at = now_, .was_double = clicks == 2};
     out_.push_back(
         MouseEvent{.action = MouseAction::Press, .x = x, .y = y, .button = low, .clicks = clicks});
 }

@@ -62,24 +62,24 @@ class InputDecoder {
         Paste,      // between ESC [ 200 ~ and ESC [ 201 ~
     };
 
-    void byte(std::uint8_t b, TimePoint now);
-    void ground(std::uint8_t b, TimePoint now);
-    void escape(std::uint8_t b, TimePoint now);
-    void control_sequence(std::uint8_t b, TimePoint now);
-    void single_shift(std::uint8_t b, TimePoint now);
-    void utf8(std::uint8_t b, TimePoint now);
+    void byte(std::uint8_t b);
+    void ground(std::uint8_t b);
+    void escape(std::uint8_t b);
+    void control_sequence(std::uint8_t b);
+    void single_shift(std::uint8_t b);
+    void utf8(std::uint8_t b);
     void paste(std::uint8_t b);
-    void finish_csi(std::uint8_t final_byte, TimePoint now);
+    void finish_csi(std::uint8_t final_byte);
     void finish_ss3(std::uint8_t final_byte);
     void finish_paste();
     void character(char32_t ch);
     void key(KeyEvent key);
     void key(Key k, int modifiers);
-    void mouse(int code, int column, int row, bool release, TimePoint now);
-    void start(State state, TimePoint now);
+    void mouse(int code, int column, int row, bool release);
+    void start(State state);
 
     State state_ = State::Ground;
-    TimePoint state_since_{};
+    TimePoint now_{};  // when the bytes being decoded arrived
     TimePoint last_byte_{};
     bool alt_ = false;  // an ESC came before the current key
 
