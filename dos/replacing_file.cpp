@@ -50,7 +50,11 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(t
         throw RunError(err::kTooManyFiles);
     }
     if (exists) {
-        // The new file keeps the old one's permissions.
+        // The new file keeps the old one's owner and permissions where the
+        // host lets it (only root may give a file away).
+        if (::fchown(fd_.get(), existing.st_uid, existing.st_gid) != 0) {
+            // Stays the writer's own file.
+        }
         ::fchmod(fd_.get(), existing.st_mode & 07777);
     }
 }
