@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dos/dos_path.h"
@@ -78,11 +79,24 @@ void close_on_exec_above_standard() {
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
         return;
     }
-    long max = ::sysconf(_SC_OPEN_MAX);
-    for (int fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
+    // Older kernels: the open descriptors are listed in /proc.
+    auto mark = [](int fd) {
         int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0) {
+        if (fd > 2 && flags >= 0) {
             ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+        }
+    };
+    std::error_code ec;
+    bool listed = false;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        mark(std::atoi(it->path().filename().c_str()));
+        listed = true;
+    }
+    if (!listed) {
+        long max = ::sysconf(_SC_OPEN_MAX);
+        for (int fd = 3; fd < (max > 0 ? max : 1024); ++fd) {
+            mark(fd);
         }
     }
 }
