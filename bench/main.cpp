@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "bench/bench.h"
@@ -21,10 +22,17 @@ std::vector<Benchmark>& registry() {
 // Runs every benchmark, or only those whose names contain the first argument.
 int main(int argc, char** argv) {
     const std::string_view filter = argc > 1 ? argv[1] : "";
+    int failures = 0;
     for (const auto& benchmark : bench::registry()) {
-        if (benchmark.name.find(filter) != std::string::npos) {
+        if (benchmark.name.find(filter) == std::string::npos) {
+            continue;
+        }
+        try {
             benchmark.run();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s: failed: %s\n", benchmark.name.c_str(), error.what());
+            ++failures;
         }
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }
