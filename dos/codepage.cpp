@@ -69,6 +69,18 @@ const Tables& tables() {
     return made;
 }
 
+// Built when the program starts, not at its first use: iconv opens files of
+// its own, and a first use may come when no file handle is left.
+bool warm_up() {
+    try {
+        tables();
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;  // the first use reports it
+    }
+}
+[[maybe_unused]] const bool kTablesReady = warm_up();
+
 // Small letter to capital, beyond a-z.
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 32> kUpperPairs{{
     {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
