@@ -88,7 +88,8 @@ void TerminalBackend::send(std::string_view bytes) {
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
     screen_ = screen;
-    if (session_ && !session_->released() && fits()) {
+    // While a child has the terminal the frame waits for resume().
+    if (session_ && !session_->released() && !session_->suspended() && fits()) {
         send(output_.frame(screen_));
     }
 }

@@ -107,7 +107,7 @@ void on_stop(int) {
     struct sigaction action {};
     action.sa_handler = on_stop;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_NODEFER;
     sigaction(SIGTSTP, &action, nullptr);
     if (was_on && g_signal_state.modes_on == 0 && g_signal_state.suspended == 0) {
         enter_modes();
@@ -146,6 +146,8 @@ std::vector<struct sigaction> install_handlers() {
             action.sa_handler = on_resize;
         } else if (signal_number == SIGTSTP) {
             action.sa_handler = on_stop;
+            // Unblocked, so that the raise inside the handler stops at once.
+            action.sa_flags |= SA_NODEFER;
         } else if (signal_number == SIGCONT) {
             action.sa_handler = on_continue;
         } else {

@@ -43,6 +43,7 @@ class TerminalSession {
     void release();
 
     bool released() const { return released_; }
+    bool suspended() const { return suspended_; }
     int in_fd() const { return in_fd_; }
     int out_fd() const { return out_fd_; }
     TerminalSize size() const;

@@ -122,6 +122,12 @@ TEST_F(TerminalBackendTest, ResumeAfterChildRedrawsEverything) {
     pty.output();
     backend->suspend();
     EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    // Nothing is drawn over the child's output.
+    ScreenBuffer changed = sample_screen();
+    changed.write(3, 2, "Changed", Colour::Yellow, Colour::Blue);
+    backend->present(changed);
+    EXPECT_EQ(pty.output(), "");
+    backend->present(sample_screen());
     backend->resume();
     std::string out = pty.output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);

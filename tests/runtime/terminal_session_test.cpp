@@ -33,6 +33,19 @@ bool ends_with(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Waits at most five seconds for the child to stop or end; kills it after.
+bool wait_child(pid_t child, int& status) {
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(child, &status, WNOHANG | WUNTRACED) == child) {
+            return true;
+        }
+        usleep(10'000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
 TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
     Pty pty;
     {
@@ -130,7 +143,7 @@ TEST_P(TerminalRestoredOnDeath, BySignal) {
         _exit(0);  // not reached
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(wait_child(child, status));
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), death.signal_number);
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
@@ -149,6 +162,35 @@ INSTANTIATE_TEST_SUITE_P(
                     Death{"exception_through_noexcept", SIGABRT, throw_through_noexcept}),
     [](const testing::TestParamInfo<Death>& param) { return std::string(param.param.name); });
 
+// Stopped by SIGTSTP: the shell gets a sane terminal; continued: the modes
+// come back and the program is told to draw everything again.
+TEST(TerminalSession, StopLeavesModesAndContinueEntersThemAgain) {
+    Pty pty;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A group of its own with its parent outside: not orphaned, so that
+        // SIGTSTP stops it.
+        setpgid(0, 0);
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        raise(SIGTSTP);
+        termios now{};
+        tcgetattr(pty.slave(), &now);
+        const bool raw_again = (now.c_lflag & ICANON) == 0;
+        _exit(raw_again && session.take_wake() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_TRUE(wait_child(child, status));
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    EXPECT_TRUE(ends_with(pty.output(), "\x1b[?1049l"));
+    kill(child, SIGCONT);
+    ASSERT_TRUE(wait_child(child, status));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+}
+
 TEST(TerminalSession, SignalIgnoredFromTheStartStaysIgnored) {
     Pty pty;
     pid_t child = fork();
@@ -162,7 +204,7 @@ TEST(TerminalSession, SignalIgnoredFromTheStartStaysIgnored) {
         _exit(signal(SIGHUP, SIG_DFL) == SIG_IGN ? 7 : 8);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(wait_child(child, status));
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
