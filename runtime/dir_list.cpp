@@ -115,10 +115,10 @@ DirList::DirList(Container& container, Settings settings)
 }
 
 void DirList::set_path(std::string_view value) {
-    change_to(clean_path(value));
+    show(read(clean_path(value)));
 }
 
-void DirList::change_to(const std::string& directory) {
+DirList::Listing DirList::read(const std::string& directory) {
     dos::Services& dos = form().app().dos();
     const bool names_drive = directory.size() >= 2 && directory[1] == ':';
     const char drive = names_drive ? directory[0] : dos.current_drive();
@@ -132,10 +132,13 @@ void DirList::change_to(const std::string& directory) {
         keeper.restore();
     }
     std::vector<std::string> subdirectories = dos.subdirectories(tested);
+    return {std::move(tested), std::move(subdirectories)};
+}
 
-    path_ = std::move(tested);
+void DirList::show(Listing listing) {
+    path_ = std::move(listing.path);
     chain_ = chain_of(path_);
-    subdirectories_ = std::move(subdirectories);
+    subdirectories_ = std::move(listing.subdirectories);
     first_shown_ = 0;
     highlight(chain_.size() - 1);
     if (on_change) {
@@ -162,7 +165,28 @@ std::string DirList::entry_path(std::size_t index) const {
 }
 
 void DirList::open_highlighted() {
-    change_to(entry_path(highlighted_));
+    Listing listing;
+    try {
+        listing = read(entry_path(highlighted_));
+    } catch (const dos::RunError&) {
+        // The directory has gone, or its drive cannot be read now: the open
+        // is refused and the list shows what its directory holds now. A user's
+        // action must not end the program; an error of the Change procedure
+        // below still reaches it.
+        reread();
+        return;
+    }
+    show(std::move(listing));
+}
+
+void DirList::reread() {
+    try {
+        subdirectories_ = form().app().dos().subdirectories(path_);
+    } catch (const dos::RunError&) {
+        return;
+    }
+    first_shown_ = std::min(first_shown_, entry_count() - 1);
+    highlight(highlighted_);
 }
 
 std::size_t DirList::visible_rows() const {

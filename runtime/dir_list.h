@@ -39,9 +39,18 @@ class DirList : public Control {
     std::size_t highlighted() const { return highlighted_; }
 
   private:
-    // Tests the directory (a cleaned path) on its drive, then shows it.
-    void change_to(const std::string& directory);
+    struct Listing {
+        std::string path;
+        std::vector<std::string> subdirectories;
+    };
+    // Tests the directory (a cleaned path) on its drive and lists it.
+    Listing read(const std::string& directory);
+    // Shows a directory read before and runs Change.
+    void show(Listing listing);
+    // The user's open: a directory the list cannot read is refused.
     void open_highlighted();
+    // Lists the shown directory again, where it still can be.
+    void reread();
     void highlight(std::size_t index);
     std::size_t visible_rows() const;
     bool scrolls() const { return entry_count() > visible_rows(); }

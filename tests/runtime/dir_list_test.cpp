@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -277,28 +279,50 @@ TEST_F(DirListTest, ClickHighlightsAndDoubleClickOpens) {
     EXPECT_EQ(form.dir1.path(), "C:\\FOO\\BAR");
 }
 
-TEST_F(DirListTest, OpeningAVanishedDirectoryFailsAndKeepsTheList) {
+struct RefusedOpenCase {
+    const char* name;
+    std::function<void(FakeDos&)> break_it;
+    std::vector<std::string> rows_after;
+    friend void PrintTo(const RefusedOpenCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DirListRefusedOpenTest : public DirListTest,
+                               public ::testing::WithParamInterface<RefusedOpenCase> {};
+
+// The user opens a directory the list can no longer read: the open is
+// refused, the list shows its directory as it is now, and the program goes on.
+TEST_P(DirListRefusedOpenTest, KeepsTheDirectoryAndTheProgramGoesOn) {
     dos.set_current("C:\\FOO\\BAR");
-    ListsForm& form = loaded_form();
-    form.focus(&form.dir1);
-    form.handle_event(runtime::KeyEvent{.key = Key::Down});
-    dos.remove_directory("C:\\FOO\\BAR\\ONE");
-    try {
-        form.handle_event(runtime::KeyEvent{.key = Key::Enter});
-        FAIL() << "opening a missing directory succeeded";
-    } catch (const dos::RunError& e) {
-        EXPECT_EQ(e.number(), dos::err::kPathNotFound);
-    }
+    ListsForm& form = started_form();
+    session->press(Key::Down);  // ONE
+    GetParam().break_it(dos);
+    session->press(Key::Enter);
+    EXPECT_FALSE(session->find("Press any key").has_value()) << "no unhandled-error report";
     EXPECT_EQ(form.dir1.path(), "C:\\FOO\\BAR");
-    EXPECT_EQ(form.dir1.entry_count(), 5U);
-    EXPECT_TRUE(form.log.empty());
+    EXPECT_TRUE(form.log.empty()) << "no Change";
+    EXPECT_EQ(shown_rows(), padded_rows(GetParam().rows_after));
+    EXPECT_EQ(highlighted_row(), 3);
 }
 
-TEST_F(DirListTest, AnUntrappedErrorWhileOpeningReachesTheReport) {
+INSTANTIATE_TEST_SUITE_P(
+    Opens, DirListRefusedOpenTest,
+    ::testing::Values(RefusedOpenCase{"DirectoryRemoved",
+                                      [](FakeDos& d) { d.remove_directory("C:\\FOO\\BAR\\ONE"); },
+                                      {open_row(0, "C:\\"), open_row(1, "FOO"), open_row(2, "BAR"),
+                                       closed_row(3, "TWO")}},
+                      RefusedOpenCase{"DriveNotReady",
+                                      [](FakeDos& d) { d.set_not_ready('C'); },
+                                      {open_row(0, "C:\\"), open_row(1, "FOO"), open_row(2, "BAR"),
+                                       closed_row(3, "ONE"), closed_row(3, "TWO")}}),
+    [](const ::testing::TestParamInfo<RefusedOpenCase>& param_info) {
+        return param_info.param.name;
+    });
+
+TEST_F(DirListTest, AnErrorOfTheChangeProcedureWhileOpeningReachesTheReport) {
     dos.set_current("C:\\FOO\\BAR");
-    started_form();
+    ListsForm& form = started_form();
+    form.dir1.on_change = [] { throw dos::RunError(dos::err::kPathNotFound); };
     session->press(Key::Down);
-    dos.remove_directory("C:\\FOO\\BAR\\ONE");
     session->press(Key::Enter);
     EXPECT_TRUE(session->find("Path not found in module LISTS").has_value());
     session->press(Key::Character);
