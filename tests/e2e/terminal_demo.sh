@@ -116,10 +116,16 @@ check_restored() {
     wait_for "$name" "READ:typed back"
 }
 
+# The demo's process: the child of the pane's shell (read from /proc, which
+# needs no procps).
 demo_pid() {
-    local shell_pid
+    local shell_pid process stat
     shell_pid=$(tmx display -p -t "$1" '#{pane_pid}')
-    pgrep -P "$shell_pid" -x demo_form
+    for process in /proc/[0-9]*; do
+        [[ $(cat "$process/comm" 2>/dev/null) == demo_form ]] || continue
+        read -r -a stat <"$process/stat" || continue
+        [[ ${stat[3]} == "$shell_pid" ]] && echo "${process#/proc/}"
+    done
 }
 
 # A click on the Quit button, in the form's design place or ROWS lower, as
