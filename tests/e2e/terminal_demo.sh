@@ -245,6 +245,18 @@ for term in xterm-256color screen linux xterm; do
     fi
 done
 
+# --- A paste of 100,000 characters: taken in one piece, and the program goes on.
+start bigpaste tmux-256color 80 25
+if wait_for bigpaste "Terminal Demo"; then
+    head -c 100000 /dev/zero | tr '\0' 'p' >"$work/bigpaste.txt"
+    tmx load-buffer -b big "$work/bigpaste.txt"
+    tmx paste-buffer -p -b big -t bigpaste
+    tmx send-keys -t bigpaste -l "Z"
+    wait_for bigpaste "pppZ"
+    tmx send-keys -t bigpaste Escape
+    wait_exit bigpaste 0 && check_restored bigpaste
+fi
+
 # --- A locale without UTF-8: ASCII lines instead of box drawing.
 LANG_OF_RUN=C start ascii tmux-256color 80 25
 if wait_for ascii "Terminal Demo"; then
