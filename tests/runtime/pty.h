@@ -24,7 +24,9 @@ class Pty {
         tcgetattr(slave_, &original_);
     }
     ~Pty() {
-        ::close(master_);
+        if (master_ >= 0) {
+            ::close(master_);
+        }
         ::close(slave_);
     }
     Pty(const Pty&) = delete;
@@ -37,6 +39,11 @@ class Pty {
         ws.ws_col = static_cast<unsigned short>(columns);
         ws.ws_row = static_cast<unsigned short>(rows);
         ioctl(master_, TIOCSWINSZ, &ws);
+    }
+    // The terminal emulator goes away (a hang-up).
+    void close_master() {
+        ::close(master_);
+        master_ = -1;
     }
     // What the user types.
     void type(std::string_view bytes) {

@@ -151,6 +151,15 @@ TEST_F(TerminalBackendTest, ReleaseEndsInputAndResumeTakesTheTerminalBack) {
     EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'q'}));
 }
 
+TEST_F(TerminalBackendTest, InputEndsWhenTheTerminalGoes) {
+    pty.type("a");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'a'}));
+    pty.close_master();
+    EXPECT_EQ(backend->wait_event(), std::nullopt);
+    backend->present(sample_screen());  // nowhere to go, and no harm done
+    EXPECT_EQ(backend->wait_event(), std::nullopt);
+}
+
 TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
     struct Case {
         int columns;
