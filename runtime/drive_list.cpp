@@ -91,12 +91,22 @@ std::size_t DriveList::overlay_rows() const {
     return std::min(entries_.size(), kMaxOverlayRows);
 }
 
+bool DriveList::opens_below() const {
+    // The entries and the border line under them must fit on the screen.
+    return bounds().bottom() + static_cast<int>(overlay_rows()) + 1 <= kScreenHeight;
+}
+
 Rect DriveList::overlay_area() const {
     const Rect own = bounds();
     const int rows = static_cast<int>(overlay_rows());
-    // Below the control, or above it where the screen ends too soon.
-    const int top = own.bottom() + rows <= kScreenHeight ? own.bottom() : own.top - rows;
+    const int top = opens_below() ? own.bottom() : own.top - rows;
     return Rect{own.left, top, own.width, rows};
+}
+
+Rect DriveList::overlay_frame() const {
+    const Rect entries = overlay_area();
+    return Rect{entries.left - 1, opens_below() ? entries.top : entries.top - 1, entries.width + 2,
+                entries.height + 1};
 }
 
 void DriveList::open_drop_down() {
@@ -158,10 +168,26 @@ void DriveList::draw_overlay(ScreenBuffer& screen) const {
                           overlay_rows(), entries_.size()};
         bar.draw(screen, fore, back);
     }
+    // A border on three sides, open towards the list itself, so that the
+    // entries stand apart from the controls they cover.
+    const Rect frame = overlay_frame();
+    const int left = frame.left;
+    const int right = frame.right() - 1;
+    for (int y = area.top; y < area.bottom(); ++y) {
+        screen.put(left, y, glyph::kVertical, fore, back);
+        screen.put(right, y, glyph::kVertical, fore, back);
+    }
+    const bool below = opens_below();
+    const int edge = below ? frame.bottom() - 1 : frame.top;
+    for (int x = left + 1; x < right; ++x) {
+        screen.put(x, edge, glyph::kHorizontal, fore, back);
+    }
+    screen.put(left, edge, below ? glyph::kBottomLeft : glyph::kTopLeft, fore, back);
+    screen.put(right, edge, below ? glyph::kBottomRight : glyph::kTopRight, fore, back);
 }
 
 bool DriveList::overlay_contains(Point p) const {
-    return open_ && overlay_area().contains(p);
+    return open_ && overlay_frame().contains(p);
 }
 
 bool DriveList::handle_key(const KeyEvent& key) {
@@ -248,6 +274,9 @@ bool DriveList::handle_mouse(const MouseEvent& mouse) {
     const Point at{mouse.x, mouse.y};
     if (overlay_contains(at)) {
         const Rect area = overlay_area();
+        if (!area.contains(at)) {
+            return true;  // the border
+        }
         const bool on_bar = overlay_scrolls() && mouse.x == area.right() - 1;
         ListScrollBar bar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown_,
                           overlay_rows(), entries_.size()};

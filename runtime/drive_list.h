@@ -46,7 +46,10 @@ class DriveList : public Control {
     void close_drop_down() { open_ = false; }
     // Moves the drop-down's highlight and keeps it in view.
     void highlight(std::size_t index);
+    bool opens_below() const;
+    // The drop-down's entries, and they with their border.
     Rect overlay_area() const;
+    Rect overlay_frame() const;
     std::size_t overlay_rows() const;
     bool overlay_scrolls() const { return entries_.size() > overlay_rows(); }
 

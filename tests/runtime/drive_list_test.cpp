@@ -190,10 +190,31 @@ TEST_F(DriveListTest, DropDownOpensBelowOverTheControlsUnderIt) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(overlay_row(kDriveRow + 1 + i), padded(expected[static_cast<std::size_t>(i)]));
     }
-    EXPECT_EQ(session->row(kDriveRow + 5).substr(kListLeft, 3), "   ") << "only four rows";
+    // A border left, right and below sets the entries apart from the white
+    // directory list they cover.
+    const int left = kListLeft - 1;
+    const int right = kDriveArrowColumn + 1;
+    for (int y = kDriveRow + 1; y <= kDriveRow + 4; ++y) {
+        EXPECT_EQ(session->cell(left, y).ch, runtime::glyph::kVertical) << "row " << y;
+        EXPECT_EQ(session->cell(right, y).ch, runtime::glyph::kVertical) << "row " << y;
+    }
+    const std::string bottom = session->row(kDriveRow + 5);
+    EXPECT_EQ(bottom[left], static_cast<char>(runtime::glyph::kBottomLeft)) << "only four rows";
+    EXPECT_EQ(bottom.substr(kListLeft, 23), std::string(23, '\xC4'));
+    EXPECT_EQ(bottom[right], static_cast<char>(runtime::glyph::kBottomRight));
+    EXPECT_EQ(session->cell(left, kDriveRow).ch, ' ') << "open towards the list";
     // The selected drive is highlighted.
     EXPECT_EQ(session->cell(kListLeft, kDriveRow + 2).back, Colour::Black);
     EXPECT_EQ(session->cell(kListLeft, kDriveRow + 1).back, Colour::BrightWhite);
+
+    // A click on the border belongs to the drop-down: it picks nothing and
+    // does not reach the directory list under it.
+    for (const runtime::Point p :
+         {runtime::Point{left, kDriveRow + 3}, runtime::Point{kListLeft + 3, kDriveRow + 5}}) {
+        session->click(p.x, p.y);
+        EXPECT_TRUE(form.drive1.dropped_down()) << p.x << "," << p.y;
+        EXPECT_TRUE(form.drive1.has_focus()) << p.x << "," << p.y;
+    }
     EXPECT_TRUE(form.log.empty());
 }
 
@@ -277,7 +298,8 @@ TEST_F(DriveListTest, LongDropDownScrollsEightAtATime) {
     const int bar = kDriveArrowColumn;
     EXPECT_EQ(overlay_row(top, 21), padded("A:", 21));
     EXPECT_EQ(overlay_row(top + 7, 21), padded("J:", 21));
-    EXPECT_EQ(session->row(top + 8).substr(kListLeft, 3), "   ") << "at most eight rows";
+    EXPECT_EQ(session->row(top + 8).substr(kListLeft, 3), "\xC4\xC4\xC4")
+        << "at most eight rows, then the border";
     EXPECT_EQ(session->cell(bar, top).ch, runtime::glyph::kArrowUp);
     EXPECT_EQ(session->cell(bar, top + 7).ch, runtime::glyph::kArrowDown);
 
@@ -314,6 +336,7 @@ TEST_F(DriveListTest, DropDownOnTheLastRowOpensAbove) {
     session = std::make_unique<runtime::HeadlessSession>(dos);
     session->start<BottomDriveForm>();
     session->click(19, 24);
+    EXPECT_EQ(session->row(19).substr(0, 2), "\xC4\xC4") << "the border above";
     EXPECT_EQ(session->row(20).substr(0, 2), "A:");
     EXPECT_EQ(session->row(23).substr(0, 2), "F:");
     session->click(3, 20);
