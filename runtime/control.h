@@ -78,6 +78,8 @@ class Control {
     // A drop-down part drawn over everything else of the form, if open.
     virtual void draw_overlay(ScreenBuffer& /*screen*/) const {}
     virtual bool overlay_contains(Point /*p*/) const { return false; }
+    // Closes the drop-down part, if open.
+    virtual void close_overlay() {}
     virtual void focus_lost() {}
 
   protected:

@@ -31,6 +31,7 @@ class DriveList : public Control {
     bool handle_mouse(const MouseEvent& mouse) override;
     void draw_overlay(ScreenBuffer& screen) const override;
     bool overlay_contains(Point p) const override;
+    void close_overlay() override { close_drop_down(); }
     void focus_lost() override;
 
     // Whether the drop-down part is open.

@@ -222,7 +222,11 @@ bool Form::handle_mouse(const MouseEvent& mouse) {
         Control* target = control_at(p);
         return target != nullptr && target->handle_mouse(mouse);
     }
-    // A press.
+    // A press. One that misses the focused control closes its drop-down.
+    Control* target = control_at(p);
+    if (focused_ != nullptr && focused_ != target) {
+        focused_->close_overlay();
+    }
     const Rect outer = bounds();
     if (settings_.border_style != 0 && p.y == outer.top && p.x >= outer.left &&
         p.x < outer.right()) {
@@ -231,7 +235,6 @@ bool Form::handle_mouse(const MouseEvent& mouse) {
         }
         return true;
     }
-    Control* target = control_at(p);
     if (target == nullptr) {
         return false;
     }

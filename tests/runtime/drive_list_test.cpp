@@ -275,6 +275,14 @@ TEST_F(DriveListTest, MouseOpensPicksAndCloses) {
     session->click(kListLeft, kDriveRow + 4);  // the selected one again
     EXPECT_FALSE(form.drive1.dropped_down());
     EXPECT_EQ(form.log.size(), 1U);
+
+    // A click on the bare form closes it and picks nothing.
+    session->click(kDriveArrowColumn, kDriveRow);
+    session->click(60, 20);
+    EXPECT_FALSE(form.drive1.dropped_down());
+    EXPECT_EQ(overlay_row(kDriveRow + 1, 3), "   ");
+    EXPECT_EQ(form.drive1.drive(), kDriveF);
+    EXPECT_EQ(form.log.size(), 1U);
 }
 
 TEST_F(DriveListTest, LosingTheFocusClosesTheDropDown) {
