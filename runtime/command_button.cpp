@@ -21,12 +21,12 @@ void CommandButton::draw(ScreenBuffer& screen) const {
     const int length = static_cast<int>(caption().size());
     const int x = area.left + (area.width - length) / 2;
     const int y = area.top + area.height / 2;
-    // The focused button shows its caption bright and in brackets.
-    const Colour fore = has_focus() ? Colour::BrightWhite : Colour::Black;
-    screen.write(x, y, caption(), fore, back);
+    // The focused button shows its caption in brackets. The caption stays
+    // black: a brighter one would not read on a light grey face.
+    screen.write(x, y, caption(), Colour::Black, back);
     if (has_focus()) {
-        screen.put(x - 1, y, '[', fore, back);
-        screen.put(x + length, y, ']', fore, back);
+        screen.put(x - 1, y, '[', Colour::Black, back);
+        screen.put(x + length, y, ']', Colour::Black, back);
     }
 }
 

@@ -129,9 +129,14 @@ TEST_F(FormsFocus, SetFocusFromCodeRaisesLostFocus) {
 }
 
 TEST_F(FormsFocus, FocusedButtonLooksDistinct) {
-    // OK has the focus: its caption is bracketed and bright; Cancel's is not.
+    // OK has the focus: its caption is bracketed; Cancel's is not. Both keep
+    // the black caption that reads on the light grey face in every terminal
+    // (bright white on light grey is next to invisible, and where a terminal
+    // has eight colours it is light grey on light grey).
     EXPECT_EQ(session.row(21).substr(3, 10), "   [OK]   ");
-    EXPECT_EQ(session.cell(7, 21).fore, runtime::Colour::BrightWhite);
+    for (const int x : {6, 7, 8, 9}) {
+        EXPECT_EQ(session.cell(x, 21).fore, runtime::Colour::Black) << x;
+    }
     EXPECT_EQ(session.row(21).substr(15, 10), "  Cancel  ");
     EXPECT_EQ(session.cell(17, 21).fore, runtime::Colour::Black);
     session.press(Key::Tab);
