@@ -59,7 +59,7 @@ keys() { tmux -L "$socket" send-keys -t road "$@"; sleep 0.2; }
 
 # A plain shell in the installer folder starts the installer, as a user would.
 tmux -L "$socket" new-session -d -s road -x 80 -y 25 -c "$disk" \
-    "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' TERM=xterm-256color PS1='road\$ ' bash --norc --noprofile"
+    "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' TERM=${E2E_TERM:-xterm-256color} PS1='road\$ ' bash --norc --noprofile"
 wait_for 'road$'
 keys -l "env -u COMSPEC DOS_DRIVES='C=$disk;F=$work/net,net=\\\\FS1\\SYS' ./WELCOME.EXE; echo \"installer-exit=\$?\""
 keys Enter
