@@ -8,7 +8,7 @@ namespace common {
 // The blank blue backdrop both programs show just before they chain: no
 // border, no title, no controls, no event procedures.
 class Clsscrn : public runtime::Form {
-public:
+  public:
     explicit Clsscrn(runtime::Application& app);
 };
 

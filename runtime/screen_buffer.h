@@ -24,7 +24,7 @@ struct Rect {
     int top = 0;
     int width = 0;
     int height = 0;
-    int right() const { return left + width; }    // one past the last column
+    int right() const { return left + width; }   // one past the last column
     int bottom() const { return top + height; }  // one past the last row
     bool contains(Point p) const {
         return p.x >= left && p.x < right() && p.y >= top && p.y < bottom();
@@ -44,7 +44,7 @@ struct Cell {
 // The 80 x 25 text screen. Everything is drawn here and nowhere else; the
 // backends only show it.
 class ScreenBuffer {
-public:
+  public:
     static constexpr Rect kBounds{0, 0, kScreenWidth, kScreenHeight};
 
     Cell& at(int x, int y) { return cells_[index(x, y)]; }
@@ -66,7 +66,7 @@ public:
 
     bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
 
-private:
+  private:
     static std::size_t index(int x, int y) {
         return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
     }
