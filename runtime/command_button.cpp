@@ -24,7 +24,7 @@ void CommandButton::draw(ScreenBuffer& screen) const {
     // The focused button shows its caption in brackets. The caption stays
     // black: a brighter one would not read on a light grey face.
     screen.write(x, y, caption(), Colour::Black, back);
-    if (has_focus()) {
+    if (shows_focus()) {
         screen.put(x - 1, y, '[', Colour::Black, back);
         screen.put(x + length, y, ']', Colour::Black, back);
     }

@@ -27,6 +27,10 @@ bool Control::has_focus() const {
     return form_.focused() == this;
 }
 
+bool Control::shows_focus() const {
+    return has_focus() && form_.is_active();
+}
+
 void Control::handle_paste(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);

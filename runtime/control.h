@@ -63,6 +63,9 @@ class Control {
     // Moves the focus here (the SetFocus method).
     void set_focus();
     bool has_focus() const;
+    // Whether to draw the focus: the control has its form's focus and the form
+    // is the active one, so that the screen marks only where the keys go.
+    bool shows_focus() const;
 
     // The LostFocus event: the focus has just left the control.
     std::function<void()> on_lost_focus;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "runtime/application.h"
 #include "runtime/box_drawing.h"
 #include "runtime/command_button.h"
 
@@ -24,6 +25,10 @@ Rect Form::client_area() const {
     }
     return Rect{outer.left + 1, outer.top + 1, std::max(0, outer.width - 2),
                 std::max(0, outer.height - 2)};
+}
+
+bool Form::is_active() const {
+    return app_.active_form() == this;
 }
 
 void Form::move_to(Point top_left) {

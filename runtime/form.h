@@ -46,6 +46,8 @@ class Form : public Container {
     void move_to(Point top_left);
 
     bool visible() const { return visible_; }
+    // The form on top of the others, the one the keys go to.
+    bool is_active() const;
     Control* focused() const { return focused_; }
     const std::vector<Control*>& controls() const { return controls_; }
 

@@ -268,7 +268,7 @@ void TextBox::draw(ScreenBuffer& screen) const {
     if (has_scroll_bar() && inner_area().width > 0) {
         scroll_bar().draw(screen, fore, back);
     }
-    if (has_focus()) {
+    if (shows_focus()) {
         if (const auto cell = caret_cell(); cell && screen.clip().contains(*cell)) {
             screen.cursor = cell;
         }

@@ -42,6 +42,16 @@ TEST_F(FormsModal, DialogIsActiveOnTopWithItsFocusAndTheCallerWaits) {
     EXPECT_EQ(main_form().log.back(), "Help.Click");
 }
 
+TEST_F(FormsModal, OnlyTheActiveFormMarksItsFocusedButton) {
+    // Help keeps the main form's focus, but only the dialog's Close is marked:
+    // one mark on the screen, where the keys go.
+    ASSERT_EQ(main_form().focused(), &main_form().Help);
+    EXPECT_EQ(session.row(21).substr(27, 10), "   Help   ");
+    EXPECT_EQ(session.row(7).substr(12, 7), "[Close]");
+    session.press(Key::Escape);
+    EXPECT_EQ(session.row(21).substr(27, 10), "  [Help]  ");
+}
+
 TEST_F(FormsModal, InputBelowTheModalFormIsDropped) {
     const Log before = main_form().log;
     click(forms_demo::kOK);     // a click on the form below
