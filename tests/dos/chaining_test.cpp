@@ -11,6 +11,7 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/dos/temp_folder.h"
+#include "tests/support/privileges.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ class Chaining : public ::testing::Test {
         return 0;
     }
 
-    testing_support::TempFolder c_;
+    // Under a folder an unprivileged child can pass through.
+    testing_support::TempFolder c_{testing_support::reachable_temp_directory()};
     std::unique_ptr<dos::HostDos> host_;
 };
 
@@ -150,11 +152,16 @@ TEST_F(Chaining, ProgramsThatCannotBeStarted) {
 }
 
 TEST_F(Chaining, AnUnreadableProgram) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "read permission does not stop root; NOEXEC and FOLDER cover 75";
+    // Anyone may execute it, no one may read it: its header cannot be checked.
+    make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\n",
+                 fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    testing_support::open_to_others(c_.path());
+    int code = testing_support::run_unprivileged(
+        [&] { return error_of([&] { host_->open_program("SETUP"); }); });
+    if (code == testing_support::kCannotDropPrivileges) {
+        GTEST_SKIP() << "root could not become an unprivileged user, whom read permission binds";
     }
-    make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\n", fs::perms::owner_exec);
-    EXPECT_EQ(error_of([&] { host_->open_program("SETUP"); }), dos::err::kPathFileAccessError);
+    EXPECT_EQ(code, dos::err::kPathFileAccessError);
 }
 
 TEST_F(Chaining, NoHandleLeft) {

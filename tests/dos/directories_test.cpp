@@ -7,6 +7,7 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/dos/temp_folder.h"
+#include "tests/support/privileges.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ class Directories : public ::testing::Test {
         host_ = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c, d}, c_ / "install");
     }
 
-    testing_support::TempFolder c_;
+    // Under a folder an unprivileged child can pass through.
+    testing_support::TempFolder c_{testing_support::reachable_temp_directory()};
     testing_support::TempFolder d_;
     testing_support::TempFolder outside_;
     std::unique_ptr<dos::HostDos> host_;
@@ -100,15 +102,34 @@ TEST_F(Directories, MakeDirectoryRefusals) {
     EXPECT_TRUE(fs::is_empty(outside_.path()));
 }
 
+// The permission bits refuse with EACCES; they bind root only once it has
+// become an unprivileged user.
 TEST_F(Directories, MakeDirectoryOnAReadOnlyFolderIsAccessDenied) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not stop root";
-    }
     fs::create_directories(c_ / "LOCKED");
-    fs::permissions(c_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(error_of([&] { host_->make_directory("C:\\LOCKED\\NEW"); }),
+    testing_support::open_to_others(c_.path());
+    fs::permissions(c_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    int code = testing_support::run_unprivileged(
+        [&] { return error_of([&] { host_->make_directory("C:\\LOCKED\\NEW"); }); });
+    if (code == testing_support::kCannotDropPrivileges) {
+        GTEST_SKIP() << "root could not become an unprivileged user, whom permission bits bind";
+    }
+    EXPECT_EQ(code, dos::err::kPathFileAccessError);
+    EXPECT_FALSE(fs::exists(c_ / "LOCKED/NEW"));
+}
+
+// The immutable attribute refuses root too, with EPERM.
+TEST_F(Directories, MakeDirectoryInAnImmutableFolderIsAccessDenied) {
+    fs::create_directories(c_ / "FROZEN");
+    testing_support::ImmutableFolder frozen(c_ / "FROZEN");
+    if (!frozen) {
+        GTEST_SKIP() << "no immutable attribute here (it needs CAP_LINUX_IMMUTABLE): "
+                     << frozen.why();
+    }
+    EXPECT_EQ(error_of([&] { host_->make_directory("C:\\FROZEN\\NEW"); }),
               dos::err::kPathFileAccessError);
-    fs::permissions(c_ / "LOCKED", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(c_ / "FROZEN/NEW"));
 }
 
 TEST_F(Directories, TargetsWithShellCharactersAreLiteralNamesOrRefused) {

@@ -11,11 +11,13 @@
 
 namespace testing_support {
 
-// A fresh host folder under /tmp, removed with everything in it at the end.
+// A fresh host folder under /tmp, or under the base folder given, removed
+// with everything in it at the end.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dos-test-XXXXXX").string();
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+    explicit TempFolder(const std::filesystem::path& base) {
+        std::string pattern = (base / "dos-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
         }

@@ -11,6 +11,7 @@
 #include "dos/run_error.h"
 #include "tests/location/faulty_dos.h"
 #include "tests/location/placify_fixture.h"
+#include "tests/support/privileges.h"
 
 namespace location::testing {
 namespace {
@@ -161,15 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
         return param_info.param.name;
     });
 
+// The refused directory passes as one that exists; the record names it, and
+// the marker that cannot be made in it is what reports the failure.
 TEST_F(CommitFaultsTest, ReadOnlyTargetFolderIsReported) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    testing_support::ReadOnlyFolder read_only(host("d"));
+    if (!read_only) {
+        GTEST_SKIP() << "nothing here makes a folder read-only for root: " << read_only.why();
     }
-    fs::permissions(host("d"), fs::perms::owner_read | fs::perms::owner_exec);
     start();
     commit_with_target("D:\\PRODUCT");
     expect_reported_failure();
     EXPECT_FALSE(fs::exists(host("d/PRODUCT")));
+    EXPECT_EQ(record(), "D:\\SRC\\\r\nD:\\PRODUCT\r\nF: [\\\\FS1\\SYS]\r\n");
 }
 
 TEST_F(CommitFaultsTest, TargetThatIsAFileIsReported) {
