@@ -5,47 +5,11 @@
 # location screen takes keys again.
 # Usage: helpdir.sh <installer-folder> <build-dir>
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/installer.sh"
 
-disk_source=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/helpdir-e2e-XXXXXX")
-socket="helpdir-e2e-$$-$RANDOM"
-cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+installer_begin help "$1"
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    tmux -L "$socket" capture-pane -p -t help 2>/dev/null >&2 || true
-    exit 1
-}
-
-disk="$work/disk"
-mkdir -p "$disk"
-cp -R "$disk_source"/. "$disk"/
-rm -f "$disk/DIR.DAT"
-
-screen() { tmux -L "$socket" capture-pane -p -t help; }
-row() { screen | sed -n "$(($1 + 1))p"; }  # a screen row, counted from 0
-wait_for() {  # text on the screen
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "'$1' did not appear"
-}
-wait_gone() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "'$1' did not go away"
-}
-keys() { tmux -L "$socket" send-keys -t help "$@"; sleep 0.2; }
-
-tmux -L "$socket" new-session -d -s help -x 80 -y 25 -c "$disk" \
+tmx new-session -d -s help -x 80 -y 25 -c "$disk" \
     "env -u COMSPEC DOS_DRIVES='C=$disk' ./PLACIFY.EXE; echo \$? >'$work/exit'; sleep 30"
 
 wait_for "Installation Location"
@@ -77,9 +41,6 @@ wait_for "Installation Location"
 # The location screen takes keys again: Help has the focus, Shift+Tab is Quit.
 keys BTab
 keys Enter
-for _ in $(seq 50); do
-    [[ -f "$work/exit" ]] && break
-    sleep 0.1
-done
+wait_file "$work/exit" 50
 [[ "$(cat "$work/exit" 2>/dev/null)" == "0" ]] || fail "Quit ended with $(cat "$work/exit" 2>/dev/null)"
 echo "PASS"

@@ -6,19 +6,12 @@
 #
 #   bash terminal_demo.sh <disk-dir> <build-dir>
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 build=$(cd "$2" && pwd)
 demo=$build/tools/demo_form
-socket=terminal-demo-$$-$RANDOM
-work=$(mktemp -d "${TMPDIR:-/tmp}/terminal-demo.XXXXXX")
+e2e_begin terminal-demo
 failures=0
-
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
     echo "FAIL [$1]: $2" >&2
