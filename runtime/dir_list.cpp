@@ -219,7 +219,7 @@ void DirList::draw(ScreenBuffer& screen) const {
     const Rect own = bounds();
     const Colour back = settings_.back_color;
     const Colour fore = settings_.fore_color;
-    const bool focused = has_focus();
+    const bool focused = shows_focus();
     const int text_width = own.width - (scrolls() ? 1 : 0);
     const std::size_t count = entry_count();
     std::string text;

@@ -142,7 +142,7 @@ void DriveList::draw(ScreenBuffer& screen) const {
     }
     const Colour back = settings_.back_color;
     const Colour fore = settings_.fore_color;
-    const bool focused = has_focus();
+    const bool focused = shows_focus();
     write_row(screen, own.left, own.top, own.width - 1, drive(), focused ? back : fore,
               focused ? fore : back);
     screen.put(own.right() - 1, own.top, glyph::kArrowDown, arrow_fore(settings_),
