@@ -1,49 +1,25 @@
 #include "dos/codepage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <stdexcept>
 #include <utility>
+
+#include "dos/iconv_converter.h"
 
 namespace dos {
 namespace {
 
-// Owns one iconv conversion descriptor.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
-        }
+// The one UCS-4 character of a single byte, or U+FFFD when there is none.
+char32_t convert_byte(IconvConverter& to_ucs4be, std::uint8_t byte) {
+    auto out = to_ucs4be.convert(std::string(1, static_cast<char>(byte)));
+    if (!out || out->size() != 4) {
+        return U'\uFFFD';
     }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // The one UCS-4 character of a single byte, or U+FFFD when there is none.
-    char32_t convert_byte(std::uint8_t byte) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char in = static_cast<char>(byte);
-        std::array<unsigned char, 8> out{};
-        char* in_ptr = &in;
-        std::size_t in_left = 1;
-        char* out_ptr = reinterpret_cast<char*>(out.data());
-        std::size_t out_left = out.size();
-        if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
-            out.size() - out_left != 4) {
-            return U'\uFFFD';
-        }
-        // UCS-4BE, chosen explicitly so the byte order is known.
-        return (char32_t{out[0]} << 24) | (char32_t{out[1]} << 16) | (char32_t{out[2]} << 8) |
-               char32_t{out[3]};
-    }
-
-  private:
-    iconv_t cd_;
-};
+    auto at = [&](int i) { return char32_t{static_cast<unsigned char>((*out)[i])}; };
+    // UCS-4BE, chosen explicitly so the byte order is known.
+    return (at(0) << 24) | (at(1) << 16) | (at(2) << 8) | at(3);
+}
 
 struct Tables {
     std::array<char32_t, 256> to_unicode{};
@@ -53,10 +29,10 @@ struct Tables {
 
 Tables make_tables() {
     Tables tables;
-    Converter converter("UCS-4BE", "CP850");
+    IconvConverter to_ucs4be("UCS-4BE", "CP850");
     for (int b = 0; b < 256; ++b) {
         auto byte = static_cast<std::uint8_t>(b);
-        char32_t ch = b < 0x20 ? char32_t(b) : converter.convert_byte(byte);
+        char32_t ch = b < 0x20 ? char32_t(b) : convert_byte(to_ucs4be, byte);
         tables.to_unicode[b] = ch;
         tables.from_unicode[b] = {ch, byte};
     }
@@ -106,24 +82,6 @@ constexpr std::array<std::uint8_t, 256> make_upper_table() {
 }
 
 constexpr std::array<std::uint8_t, 256> kUpper = make_upper_table();
-
-void append_utf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 sequence at text[pos], advancing pos; nullopt when it is
 // malformed, overlong, a surrogate or beyond U+10FFFF.
@@ -183,6 +141,24 @@ std::optional<std::uint8_t> unicode_to_cp850(char32_t ch) {
         return std::nullopt;
     }
     return it->second;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
 }
 
 std::string cp850_to_utf8(std::string_view cp850) {

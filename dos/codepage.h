@@ -15,6 +15,9 @@ char32_t cp850_to_unicode(std::uint8_t byte);
 // The byte of a character, or nullopt when code page 850 lacks it.
 std::optional<std::uint8_t> unicode_to_cp850(char32_t ch);
 
+// The UTF-8 bytes of one character added to out.
+void append_utf8(std::string& out, char32_t ch);
+
 std::string cp850_to_utf8(std::string_view cp850);
 // nullopt when the text is not valid UTF-8 or holds a character the code page lacks.
 std::optional<std::string> utf8_to_cp850(std::string_view utf8);

@@ -1,12 +1,14 @@
 #include "runtime/display_charset.h"
 
-#include <iconv.h>
 #include <locale.h>
 
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "dos/codepage.h"
+#include "dos/iconv_converter.h"
 
 namespace runtime {
 namespace {
@@ -25,21 +27,7 @@ constexpr char32_t kHouse = U'\u2302';  // what the PC shows for 0x7F
 
 std::string utf8(char32_t ch) {
     std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
+    dos::append_utf8(out, ch);
     return out;
 }
 
@@ -97,40 +85,31 @@ char ascii_shape(char32_t ch) {
     return 0;
 }
 
-// Owns an iconv descriptor that spells characters in ASCII as best it can.
+// Spells characters in ASCII as best the system's converter can; spells
+// nothing where the system has no such converter.
 class Transliterator {
   public:
-    Transliterator() : cd_(iconv_open("ASCII//TRANSLIT", "UTF-8")) {}
-    ~Transliterator() {
-        if (valid()) {
-            iconv_close(cd_);
+    Transliterator() {
+        try {
+            to_ascii_.emplace("ASCII//TRANSLIT", "UTF-8");
+        } catch (const std::runtime_error&) {
         }
     }
-    Transliterator(const Transliterator&) = delete;
-    Transliterator& operator=(const Transliterator&) = delete;
 
     // The one printable ASCII character for ch, or 0.
     char one_character(char32_t ch) {
-        if (!valid()) {
+        if (!to_ascii_) {
             return 0;
         }
-        std::string in = utf8(ch);
-        char out[16] = {};
-        char* in_ptr = in.data();
-        std::size_t in_left = in.size();
-        char* out_ptr = out;
-        std::size_t out_left = sizeof out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
-            out_ptr - out != 1 || out[0] < 0x20 || out[0] > 0x7E) {
+        auto out = to_ascii_->convert(utf8(ch));
+        if (!out || out->size() != 1 || (*out)[0] < 0x20 || (*out)[0] > 0x7E) {
             return 0;
         }
-        return out[0];
+        return (*out)[0];
     }
 
   private:
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t cd_;
+    std::optional<dos::IconvConverter> to_ascii_;
 };
 
 // glibc transliterates by the thread's locale; C.UTF-8 knows the accented
