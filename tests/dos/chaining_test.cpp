@@ -155,7 +155,7 @@ TEST_F(Chaining, AnUnreadableProgram) {
     // Anyone may execute it, no one may read it: its header cannot be checked.
     make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\n",
                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
-    testing_support::open_to_others(c_.path());
+    ASSERT_TRUE(testing_support::open_to_others(c_.path()));
     int code = testing_support::run_unprivileged(
         [&] { return error_of([&] { host_->open_program("SETUP"); }); });
     if (code == testing_support::kCannotDropPrivileges) {

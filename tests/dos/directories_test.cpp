@@ -106,7 +106,7 @@ TEST_F(Directories, MakeDirectoryRefusals) {
 // become an unprivileged user.
 TEST_F(Directories, MakeDirectoryOnAReadOnlyFolderIsAccessDenied) {
     fs::create_directories(c_ / "LOCKED");
-    testing_support::open_to_others(c_.path());
+    ASSERT_TRUE(testing_support::open_to_others(c_.path()));
     fs::permissions(c_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec |
                                        fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);

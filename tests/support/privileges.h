@@ -64,8 +64,10 @@ inline std::filesystem::path reachable_temp_directory() {
 
 // Lets others read and pass through a test's own temporary folder and every
 // folder in it (mkdtemp makes it 0700), so that an unprivileged child meets
-// only the permission bits a test sets on purpose.
-inline void open_to_others(const std::filesystem::path& own_temp_folder) {
+// only the permission bits a test sets on purpose. Returns whether others can
+// now reach the folder: a child that cannot would be refused for the wrong
+// reason.
+[[nodiscard]] inline bool open_to_others(const std::filesystem::path& own_temp_folder) {
     namespace fs = std::filesystem;
     constexpr fs::perms kReadAndPass = fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec;
@@ -75,6 +77,7 @@ inline void open_to_others(const std::filesystem::path& own_temp_folder) {
             fs::permissions(entry.path(), kReadAndPass, fs::perm_options::add);
         }
     }
+    return others_can_reach(own_temp_folder);
 }
 
 // Runs the action in a forked child and returns the child's exit code: the
