@@ -9,7 +9,7 @@
 #include "runtime/application.h"
 #include "runtime/form.h"
 #include "runtime/glyphs.h"
-#include "runtime/list_scroll_bar.h"
+#include "runtime/list_position.h"
 
 namespace runtime {
 
@@ -89,15 +89,6 @@ class CurrentDirectoryKeeper {
     bool pending_ = true;
 };
 
-void write_row(ScreenBuffer& screen, int x, int y, int width, std::string_view text, Colour fore,
-               Colour back) {
-    if (width <= 0) {
-        return;
-    }
-    screen.fill(Rect{x, y, width, 1}, ' ', fore, back);
-    screen.write(x, y, text.substr(0, static_cast<std::size_t>(width)), fore, back);
-}
-
 }  // namespace
 
 DirList::DirList(Container& container, Settings settings)
@@ -139,7 +130,7 @@ void DirList::show(Listing listing) {
     path_ = std::move(listing.path);
     chain_ = chain_of(path_);
     subdirectories_ = std::move(listing.subdirectories);
-    first_shown_ = 0;
+    position_.first_shown = 0;
     highlight(chain_.size() - 1);
     if (on_change) {
         on_change();
@@ -167,7 +158,7 @@ std::string DirList::entry_path(std::size_t index) const {
 void DirList::open_highlighted() {
     Listing listing;
     try {
-        listing = read(entry_path(highlighted_));
+        listing = read(entry_path(position_.highlighted));
     } catch (const dos::RunError&) {
         // The directory has gone, or its drive cannot be read now: the open
         // is refused and the list shows what its directory holds now. A user's
@@ -185,8 +176,8 @@ void DirList::reread() {
     } catch (const dos::RunError&) {
         return;
     }
-    first_shown_ = std::min(first_shown_, entry_count() - 1);
-    highlight(highlighted_);
+    position_.first_shown = std::min(position_.first_shown, entry_count() - 1);
+    highlight(position_.highlighted);
 }
 
 std::size_t DirList::visible_rows() const {
@@ -194,17 +185,7 @@ std::size_t DirList::visible_rows() const {
 }
 
 void DirList::highlight(std::size_t index) {
-    const std::size_t count = entry_count();
-    if (count == 0) {
-        return;
-    }
-    highlighted_ = std::min(index, count - 1);
-    const std::size_t rows = visible_rows();
-    if (highlighted_ < first_shown_) {
-        first_shown_ = highlighted_;
-    } else if (highlighted_ >= first_shown_ + rows) {
-        first_shown_ = highlighted_ + 1 - rows;
-    }
+    position_.highlight(index, entry_count(), visible_rows());
 }
 
 std::size_t DirList::entry_at(int y) const {
@@ -212,80 +193,42 @@ std::size_t DirList::entry_at(int y) const {
     if (row < 0 || static_cast<std::size_t>(row) >= visible_rows()) {
         return entry_count();
     }
-    return std::min(first_shown_ + static_cast<std::size_t>(row), entry_count());
+    return std::min(position_.first_shown + static_cast<std::size_t>(row), entry_count());
+}
+
+std::string DirList::entry_text(std::size_t index) const {
+    const bool in_chain = index < chain_.size();
+    std::string text(in_chain ? index : chain_.size(), ' ');
+    text.push_back(static_cast<char>(in_chain ? kOpenDirectory : kClosedDirectory));
+    text.push_back(' ');
+    text += in_chain ? chain_[index] : subdirectories_[index - chain_.size()];
+    return text;
 }
 
 void DirList::draw(ScreenBuffer& screen) const {
-    const Rect own = bounds();
-    const Colour back = settings_.back_color;
-    const Colour fore = settings_.fore_color;
-    const bool focused = shows_focus();
-    const int text_width = own.width - (scrolls() ? 1 : 0);
-    const std::size_t count = entry_count();
-    std::string text;
-    for (int row = 0; row < own.height; ++row) {
-        const std::size_t index = first_shown_ + static_cast<std::size_t>(row);
-        if (index >= count) {
-            write_row(screen, own.left, own.top + row, text_width, "", fore, back);
-            continue;
-        }
-        const bool in_chain = index < chain_.size();
-        const std::size_t indent = in_chain ? index : chain_.size();
-        text.assign(indent, ' ');
-        text.push_back(static_cast<char>(in_chain ? kOpenDirectory : kClosedDirectory));
-        text.push_back(' ');
-        text += in_chain ? chain_[index] : subdirectories_[index - chain_.size()];
-        const bool lit = focused && index == highlighted_;
-        write_row(screen, own.left, own.top + row, text_width, text, lit ? back : fore,
-                  lit ? fore : back);
-    }
-    if (scrolls()) {
-        ListScrollBar bar{Rect{own.right() - 1, own.top, 1, own.height}, first_shown_,
-                          visible_rows(), count};
-        bar.draw(screen, fore, back);
-    }
+    draw_list(screen, bounds(), position_, entry_count(), visible_rows(), shows_focus(),
+              settings_.fore_color, settings_.back_color,
+              [this](std::size_t index) { return entry_text(index); });
 }
 
 bool DirList::handle_key(const KeyEvent& key) {
     if (key.alt || key.ctrl) {
         return false;
     }
-    const std::size_t page = visible_rows();
-    switch (key.key) {
-        case Key::Up:
-            highlight(highlighted_ == 0 ? 0 : highlighted_ - 1);
-            return true;
-        case Key::Down:
-            highlight(highlighted_ + 1);
-            return true;
-        case Key::PageUp:
-            highlight(highlighted_ > page ? highlighted_ - page : 0);
-            return true;
-        case Key::PageDown:
-            highlight(highlighted_ + page);
-            return true;
-        case Key::Home:
-            highlight(0);
-            return true;
-        case Key::End:
-            highlight(entry_count());
-            return true;
-        case Key::Enter:
-            open_highlighted();
-            return true;
-        default:
-            return false;
+    if (key.key == Key::Enter) {
+        open_highlighted();
+        return true;
     }
+    return position_.move_highlight(key.key, entry_count(), visible_rows());
 }
 
 bool DirList::handle_mouse(const MouseEvent& mouse) {
     const Rect own = bounds();
-    const ListScrollBar bar{Rect{own.right() - 1, own.top, 1, own.height}, first_shown_,
-                            visible_rows(), entry_count()};
+    const ListScrollBar bar = position_.scroll_bar(own, entry_count(), visible_rows());
     // The thumb follows the pointer also outside the list until the release.
     if (mouse.action == MouseAction::Drag || mouse.action == MouseAction::Release) {
         if (dragging_thumb_) {
-            first_shown_ = bar.first_after_drag(mouse.y);
+            position_.first_shown = bar.first_after_drag(mouse.y);
         }
         if (mouse.action == MouseAction::Release) {
             dragging_thumb_ = false;
@@ -295,12 +238,7 @@ bool DirList::handle_mouse(const MouseEvent& mouse) {
     if (!own.contains(Point{mouse.x, mouse.y})) {
         return false;
     }
-    if (mouse.action == MouseAction::WheelUp) {
-        first_shown_ = first_shown_ == 0 ? 0 : first_shown_ - 1;
-        return true;
-    }
-    if (mouse.action == MouseAction::WheelDown) {
-        first_shown_ = std::min(first_shown_ + 1, bar.last_first());
+    if (position_.wheel(mouse.action, entry_count(), visible_rows())) {
         return true;
     }
     if (mouse.button != 0) {
@@ -310,13 +248,13 @@ bool DirList::handle_mouse(const MouseEvent& mouse) {
         if (bar.on_thumb(mouse.y)) {
             dragging_thumb_ = true;
         } else {
-            first_shown_ = bar.first_after_press(mouse.y);
+            position_.first_shown = bar.first_after_press(mouse.y);
         }
         return true;
     }
     const std::size_t index = entry_at(mouse.y);
     if (index < entry_count()) {
-        highlighted_ = index;
+        position_.highlighted = index;
         if (mouse.clicks == 2) {
             open_highlighted();
         }

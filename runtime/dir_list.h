@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/control.h"
+#include "runtime/list_position.h"
 
 namespace runtime {
 
@@ -36,7 +37,7 @@ class DirList : public Control {
     std::size_t entry_count() const { return chain_.size() + subdirectories_.size(); }
     // The full path an entry stands for.
     std::string entry_path(std::size_t index) const;
-    std::size_t highlighted() const { return highlighted_; }
+    std::size_t highlighted() const { return position_.highlighted; }
 
   private:
     struct Listing {
@@ -54,6 +55,8 @@ class DirList : public Control {
     void highlight(std::size_t index);
     std::size_t visible_rows() const;
     bool scrolls() const { return entry_count() > visible_rows(); }
+    // An entry's row: indented by its level, its triangle, its name.
+    std::string entry_text(std::size_t index) const;
     // The entry at a screen row, or entry_count() when none is there.
     std::size_t entry_at(int y) const;
 
@@ -61,8 +64,7 @@ class DirList : public Control {
     // "C:\", then one name per level down to the path.
     std::vector<std::string> chain_;
     std::vector<std::string> subdirectories_;
-    std::size_t highlighted_ = 0;
-    std::size_t first_shown_ = 0;
+    ListPosition position_;
     bool dragging_thumb_ = false;
 };
 

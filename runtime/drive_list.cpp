@@ -8,7 +8,7 @@
 #include "runtime/application.h"
 #include "runtime/form.h"
 #include "runtime/glyphs.h"
-#include "runtime/list_scroll_bar.h"
+#include "runtime/list_position.h"
 
 namespace runtime {
 
@@ -27,16 +27,6 @@ Colour arrow_back(const Settings& settings) {
 }
 Colour arrow_fore(const Settings& settings) {
     return settings.back_color == Colour::LightGrey ? Colour::BrightWhite : Colour::Black;
-}
-
-// One row of a list: the text cut or padded to the width.
-void write_row(ScreenBuffer& screen, int x, int y, int width, std::string_view text, Colour fore,
-               Colour back) {
-    if (width <= 0) {
-        return;
-    }
-    screen.fill(Rect{x, y, width, 1}, ' ', fore, back);
-    screen.write(x, y, text.substr(0, static_cast<std::size_t>(width)), fore, back);
 }
 
 }  // namespace
@@ -81,7 +71,7 @@ void DriveList::choose(std::size_t index) {
     }
     // The new drive stays selected even when Change fails.
     selected_ = index;
-    highlighted_ = index;
+    position_.highlighted = index;
     if (on_change) {
         on_change();
     }
@@ -114,21 +104,12 @@ void DriveList::open_drop_down() {
         return;
     }
     open_ = true;
-    first_shown_ = 0;
+    position_.first_shown = 0;
     highlight(selected_);
 }
 
 void DriveList::highlight(std::size_t index) {
-    if (entries_.empty()) {
-        return;
-    }
-    highlighted_ = std::min(index, entries_.size() - 1);
-    const std::size_t rows = overlay_rows();
-    if (highlighted_ < first_shown_) {
-        first_shown_ = highlighted_;
-    } else if (highlighted_ >= first_shown_ + rows) {
-        first_shown_ = highlighted_ + 1 - rows;
-    }
+    position_.highlight(index, entries_.size(), overlay_rows());
 }
 
 void DriveList::focus_lost() {
@@ -143,8 +124,8 @@ void DriveList::draw(ScreenBuffer& screen) const {
     const Colour back = settings_.back_color;
     const Colour fore = settings_.fore_color;
     const bool focused = shows_focus();
-    write_row(screen, own.left, own.top, own.width - 1, drive(), focused ? back : fore,
-              focused ? fore : back);
+    write_list_row(screen, own.left, own.top, own.width - 1, drive(), focused ? back : fore,
+                   focused ? fore : back);
     screen.put(own.right() - 1, own.top, glyph::kArrowDown, arrow_fore(settings_),
                arrow_back(settings_));
 }
@@ -156,18 +137,8 @@ void DriveList::draw_overlay(ScreenBuffer& screen) const {
     const Rect area = overlay_area();
     const Colour back = settings_.back_color;
     const Colour fore = settings_.fore_color;
-    const int text_width = area.width - (overlay_scrolls() ? 1 : 0);
-    for (int row = 0; row < area.height; ++row) {
-        const std::size_t index = first_shown_ + static_cast<std::size_t>(row);
-        const bool lit = index == highlighted_;
-        write_row(screen, area.left, area.top + row, text_width, entries_[index], lit ? back : fore,
-                  lit ? fore : back);
-    }
-    if (overlay_scrolls()) {
-        ListScrollBar bar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown_,
-                          overlay_rows(), entries_.size()};
-        bar.draw(screen, fore, back);
-    }
+    draw_list(screen, area, position_, entries_.size(), overlay_rows(), true, fore, back,
+              [this](std::size_t index) { return entries_[index]; });
     // A border on three sides, open towards the list itself, so that the
     // entries stand apart from the controls they cover.
     const Rect frame = overlay_frame();
@@ -207,29 +178,10 @@ bool DriveList::handle_key(const KeyEvent& key) {
         return false;
     }
     if (open_) {
-        const std::size_t page = overlay_rows();
         switch (key.key) {
-            case Key::Up:
-                highlight(highlighted_ == 0 ? 0 : highlighted_ - 1);
-                return true;
-            case Key::Down:
-                highlight(highlighted_ + 1);
-                return true;
-            case Key::PageUp:
-                highlight(highlighted_ > page ? highlighted_ - page : 0);
-                return true;
-            case Key::PageDown:
-                highlight(highlighted_ + page);
-                return true;
-            case Key::Home:
-                highlight(0);
-                return true;
-            case Key::End:
-                highlight(last);
-                return true;
             case Key::Enter:
                 close_drop_down();
-                choose(highlighted_);
+                choose(position_.highlighted);
                 return true;
             case Key::Escape:
                 close_drop_down();
@@ -241,7 +193,7 @@ bool DriveList::handle_key(const KeyEvent& key) {
                 }
                 return true;
             default:
-                return false;
+                return position_.move_highlight(key.key, entries_.size(), overlay_rows());
         }
     }
     switch (key.key) {
@@ -278,32 +230,29 @@ bool DriveList::handle_mouse(const MouseEvent& mouse) {
             return true;  // the border
         }
         const bool on_bar = overlay_scrolls() && mouse.x == area.right() - 1;
-        ListScrollBar bar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown_,
-                          overlay_rows(), entries_.size()};
+        const ListScrollBar bar = position_.scroll_bar(area, entries_.size(), overlay_rows());
         switch (mouse.action) {
             case MouseAction::Press:
                 if (mouse.button != 0) {
                     return true;
                 }
                 if (on_bar) {
-                    first_shown_ = bar.first_after_press(mouse.y);
+                    position_.first_shown = bar.first_after_press(mouse.y);
                     return true;
                 }
                 close_drop_down();
-                choose(first_shown_ + static_cast<std::size_t>(mouse.y - area.top));
+                choose(position_.first_shown + static_cast<std::size_t>(mouse.y - area.top));
                 return true;
             case MouseAction::Drag:
                 if (on_bar) {
-                    first_shown_ = bar.first_after_drag(mouse.y);
+                    position_.first_shown = bar.first_after_drag(mouse.y);
                 } else {
-                    highlight(first_shown_ + static_cast<std::size_t>(mouse.y - area.top));
+                    highlight(position_.first_shown + static_cast<std::size_t>(mouse.y - area.top));
                 }
                 return true;
             case MouseAction::WheelUp:
-                first_shown_ = first_shown_ == 0 ? 0 : first_shown_ - 1;
-                return true;
             case MouseAction::WheelDown:
-                first_shown_ = std::min(first_shown_ + 1, bar.last_first());
+                position_.wheel(mouse.action, entries_.size(), overlay_rows());
                 return true;
             case MouseAction::Release:
                 return true;

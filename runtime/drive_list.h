@@ -7,6 +7,7 @@
 
 #include "dos/services.h"
 #include "runtime/control.h"
+#include "runtime/list_position.h"
 
 namespace runtime {
 
@@ -57,8 +58,7 @@ class DriveList : public Control {
     std::vector<std::string> entries_;
     std::size_t selected_ = 0;
     bool open_ = false;
-    std::size_t highlighted_ = 0;  // in the drop-down
-    std::size_t first_shown_ = 0;  // the drop-down's first visible entry
+    ListPosition position_;  // of the drop-down
 };
 
 }  // namespace runtime
