@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,12 +9,15 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 #include "tests/support/privileges.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::error_of;
+using testing_support::in_child;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -35,35 +37,6 @@ class Chaining : public ::testing::Test {
                       fs::perms perms = fs::perms::owner_all) {
         write_file(file, contents);
         fs::permissions(file, perms);
-    }
-
-    // Runs the action in a child process and returns its exit code: the
-    // child's, or the run-time error number when the action throws one.
-    int in_child(const std::function<void()>& action) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            int code = 0;
-            try {
-                action();
-            } catch (const dos::RunError& e) {
-                code = e.number();
-            } catch (...) {
-                code = 250;
-            }
-            ::_exit(code);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 300;
-    }
-
-    int error_of(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const dos::RunError& e) {
-            return e.number();
-        }
-        return 0;
     }
 
     // Under a folder an unprivileged child can pass through.

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace testing_support {
 
@@ -19,7 +20,7 @@ class TempFolder {
     explicit TempFolder(const std::filesystem::path& base) {
         std::string pattern = (base / "dos-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         }
         path_ = std::filesystem::canonical(pattern);
     }
