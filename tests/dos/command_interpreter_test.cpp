@@ -7,6 +7,7 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/dos/env_guard.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 
 namespace {
@@ -14,17 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CurrentFolderGuard;
 using testing_support::EnvGuard;
+using testing_support::error_of;
 using testing_support::read_file;
 using testing_support::write_file;
-
-int error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dos::RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 void make_script(const fs::path& file, const std::string& body) {
     write_file(file, "#!/bin/sh\n" + body);

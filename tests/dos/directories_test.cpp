@@ -6,22 +6,15 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 #include "tests/support/privileges.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::error_of;
 using Names = std::vector<std::string>;
-
-int error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dos::RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class Directories : public ::testing::Test {
   protected:

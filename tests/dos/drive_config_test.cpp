@@ -5,12 +5,14 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 
 namespace {
 
 using dos::Drive;
 using dos::DriveKind;
+using testing_support::error_of;
 
 TEST(DriveConfig, WellFormedEntries) {
     auto drives = dos::parse_drive_config(
@@ -147,13 +149,8 @@ TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
         {drive('A', temp_ / "floppy", DriveKind::Removable), drive('C', temp_.path())},
         temp_.path());
     ASSERT_EQ(host.drives().size(), 2u);
-    auto expect_not_ready = [](auto action) {
-        try {
-            action();
-            ADD_FAILURE() << "no error";
-        } catch (const dos::RunError& e) {
-            EXPECT_EQ(e.number(), dos::err::kDiskNotReady);
-        }
+    auto expect_not_ready = [](const std::function<void()>& action) {
+        EXPECT_EQ(error_of(action), dos::err::kDiskNotReady);
     };
     expect_not_ready([&] { host.current_directory('A'); });
     expect_not_ready([&] { host.change_directory("A:\\"); });
@@ -182,12 +179,7 @@ TEST_F(DriveSetup, DrivesThatDoNotExist) {
         {[&] { host.make_directory("Q:\\X"); }, dos::err::kPathNotFound},
     };
     for (const auto& c : cases) {
-        try {
-            c.action();
-            ADD_FAILURE() << "no error";
-        } catch (const dos::RunError& e) {
-            EXPECT_EQ(e.number(), c.number);
-        }
+        EXPECT_EQ(error_of(c.action), c.number);
     }
 }
 

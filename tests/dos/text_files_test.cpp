@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,23 +11,17 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::error_of;
+using testing_support::in_child;
 using namespace std::string_literals;
 using testing_support::read_file;
 using testing_support::write_file;
-
-int error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dos::RunError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class TextFiles : public ::testing::Test {
   protected:
@@ -261,22 +256,15 @@ TEST_F(TextFiles, AFullDiskLeavesTheOldFile) {
     // A file-size limit makes the host answer the writes as a full disk would.
     write_lines("DIR.DAT", {"old"});
     std::string big(256 * 1024, 'x');
-    pid_t child = ::fork();
-    if (child == 0) {
+    int code = in_child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100 * 1024, 100 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        int number = error_of([&] {
-            auto writer = host_->create_output("DIR.DAT");
-            writer->write_line(big);
-            writer->close();
-        });
-        ::_exit(number);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), dos::err::kDiskFull);
+        auto writer = host_->create_output("DIR.DAT");
+        writer->write_line(big);
+        writer->close();
+    });
+    EXPECT_EQ(code, dos::err::kDiskFull);
     EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), "old\r\n");
     EXPECT_EQ(host_names(c_ / "install"), std::vector<std::string>{"DIR.DAT"});
 }
@@ -290,18 +278,14 @@ TEST_F(TextFiles, ReadingAfterCloseFails) {
 
 TEST_F(TextFiles, NoHandleLeft) {
     write_lines("DIR.DAT", {"a"});
-    pid_t child = ::fork();
-    if (child == 0) {
+    int code = in_child([&] {
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = 0;
         ::setrlimit(RLIMIT_NOFILE, &limit);
-        ::_exit(error_of([&] { host_->open_input("DIR.DAT"); }));
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), dos::err::kTooManyFiles);
+        host_->open_input("DIR.DAT");
+    });
+    EXPECT_EQ(code, dos::err::kTooManyFiles);
 }
 
 }  // namespace

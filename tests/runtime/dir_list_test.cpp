@@ -14,6 +14,7 @@
 #include "runtime/glyphs.h"
 #include "runtime/headless_backend.h"
 #include "runtime/headless_session.h"
+#include "tests/dos/temp_folder.h"
 #include "tests/runtime/list_test_support.h"
 
 namespace {
@@ -25,9 +26,9 @@ using lists_test::kListWidth;
 using lists_test::kScrollColumn;
 using lists_test::ListsForm;
 using lists_test::numbered;
-using lists_test::TempFolder;
 using runtime::Colour;
 using runtime::Key;
+using testing_support::TempFolder;
 namespace glyph = runtime::glyph;
 
 constexpr int kListRows = 6;
