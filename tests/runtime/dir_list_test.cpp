@@ -14,6 +14,7 @@
 #include "runtime/glyphs.h"
 #include "runtime/headless_backend.h"
 #include "runtime/headless_session.h"
+#include "tests/dos/error_of.h"
 #include "tests/dos/temp_folder.h"
 #include "tests/runtime/list_test_support.h"
 
@@ -28,6 +29,7 @@ using lists_test::ListsForm;
 using lists_test::numbered;
 using runtime::Colour;
 using runtime::Key;
+using testing_support::error_of;
 using testing_support::TempFolder;
 namespace glyph = runtime::glyph;
 
@@ -57,7 +59,7 @@ std::string padded(std::string text, std::size_t width) {
 
 // A: a floppy drive without a disk; C: with C:\FOO\BAR\{ONE,TWO} and
 // C:\SENTRIVO, current directory C:\FOO; D: with D:\DATA, its current one.
-class DirListTest : public ::testing::Test {
+class DirListTest : public lists_test::ListsTest {
   protected:
     DirListTest() {
         dos.add_drive('A', dos::DriveKind::Removable);
@@ -72,16 +74,10 @@ class DirListTest : public ::testing::Test {
         dos.set_current("C:\\FOO");
     }
 
-    ListsForm& loaded_form() {
-        app = std::make_unique<runtime::Application>(backend, dos);
-        return app->load<ListsForm>();
-    }
     // The form running, with the focus on the directory list.
     ListsForm& started_form() {
-        session = std::make_unique<runtime::HeadlessSession>(dos);
-        session->start<ListsForm>();
+        ListsForm& form = ListsTest::started_form();
         session->press(Key::Tab);
-        ListsForm& form = *session->app().find<ListsForm>();
         EXPECT_TRUE(form.dir1.has_focus());
         return form;
     }
@@ -112,11 +108,6 @@ class DirListTest : public ::testing::Test {
         }
         return found;
     }
-
-    FakeDos dos;
-    runtime::HeadlessBackend backend;
-    std::unique_ptr<runtime::Application> app;
-    std::unique_ptr<runtime::HeadlessSession> session;
 };
 
 TEST_F(DirListTest, AssigningThePath) {
@@ -159,13 +150,7 @@ TEST_F(DirListTest, AssigningThePath) {
         ListsForm& form = loaded_form();
         form.dir1.set_path(before);
         form.log.clear();
-        int error = 0;
-        try {
-            form.dir1.set_path(c.value);
-        } catch (const dos::RunError& e) {
-            error = e.number();
-        }
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error_of([&] { form.dir1.set_path(c.value); }), c.error);
         EXPECT_EQ(form.dir1.path(), c.path);
         if (c.error == 0) {
             EXPECT_EQ(form.log, std::vector<std::string>{"dir " + c.path});
@@ -500,13 +485,7 @@ TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
         runtime::HeadlessBackend backend;
         runtime::Application app(backend, *host);
         ListsForm& form = app.load<ListsForm>();
-        int error = 0;
-        try {
-            form.dir1.set_path(c.value);
-        } catch (const dos::RunError& e) {
-            error = e.number();
-        }
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error_of([&] { form.dir1.set_path(c.value); }), c.error);
         EXPECT_EQ(form.dir1.path(), c.path);
         EXPECT_EQ(host->current_directory('C'), "C:\\FOO");
     }

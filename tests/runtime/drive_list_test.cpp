@@ -10,6 +10,7 @@
 #include "runtime/glyphs.h"
 #include "runtime/headless_backend.h"
 #include "runtime/headless_session.h"
+#include "tests/dos/error_of.h"
 #include "tests/runtime/list_test_support.h"
 
 namespace {
@@ -21,13 +22,14 @@ using lists_test::kListLeft;
 using lists_test::ListsForm;
 using runtime::Colour;
 using runtime::Key;
+using testing_support::error_of;
 
 const std::string kDriveC = "C: [SYSTEM]";
 const std::string kDriveF = "F: [\\\\FS1\\SYS]";
 
 // A: a floppy drive without a disk, C: a labelled fixed disk, D: a fixed disk
 // without a label, F: a network drive; C:\ is current.
-class DriveListTest : public ::testing::Test {
+class DriveListTest : public lists_test::ListsTest {
   protected:
     DriveListTest() {
         dos.add_drive('A', dos::DriveKind::Removable);
@@ -38,17 +40,6 @@ class DriveListTest : public ::testing::Test {
         dos.set_current("C:\\");
     }
 
-    // The form outside any event loop, for assignments made by code.
-    ListsForm& loaded_form() {
-        app = std::make_unique<runtime::Application>(backend, dos);
-        return app->load<ListsForm>();
-    }
-    // The form as a running program, for the user's keys and clicks.
-    ListsForm& started_form() {
-        session = std::make_unique<runtime::HeadlessSession>(dos);
-        session->start<ListsForm>();
-        return *session->app().find<ListsForm>();
-    }
     std::string shown_drive() const {
         return session->row(kDriveRow).substr(kListLeft, kDriveArrowColumn - kListLeft);
     }
@@ -60,11 +51,6 @@ class DriveListTest : public ::testing::Test {
         text.resize(width, ' ');
         return text;
     }
-
-    FakeDos dos;
-    runtime::HeadlessBackend backend;
-    std::unique_ptr<runtime::Application> app;
-    std::unique_ptr<runtime::HeadlessSession> session;
 };
 
 TEST_F(DriveListTest, StartsOnTheCurrentDriveWithTheEntriesOfAllDrives) {
@@ -102,13 +88,7 @@ TEST_F(DriveListTest, AssigningTheDriveValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");
         ListsForm& form = loaded_form();
-        int error = 0;
-        try {
-            form.drive1.set_drive(c.value);
-        } catch (const dos::RunError& e) {
-            error = e.number();
-        }
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error_of([&] { form.drive1.set_drive(c.value); }), c.error);
         EXPECT_EQ(form.drive1.drive(), c.drive);
         EXPECT_EQ(std::count(form.log.begin(), form.log.end(), "drive " + c.drive), c.changes);
         EXPECT_EQ(form.log.size(), static_cast<std::size_t>(c.changes));

@@ -2,10 +2,13 @@
 
 // Shared by the drive list and directory list tests: DOS services over an
 // in-memory directory tree, for the cases host folders cannot produce (a
-// floppy without a disk, a network drive, 100,000 subdirectories), and a form
-// holding one list of each kind.
+// floppy without a disk, a network drive, 100,000 subdirectories), a form
+// holding one list of each kind, and a fixture running it.
+
+#include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +20,8 @@
 #include "runtime/dir_list.h"
 #include "runtime/drive_list.h"
 #include "runtime/form.h"
+#include "runtime/headless_backend.h"
+#include "runtime/headless_session.h"
 
 namespace lists_test {
 
@@ -164,5 +169,26 @@ inline constexpr int kListLeft = 2;
 inline constexpr int kListTop = 3;
 inline constexpr int kListWidth = 36;
 inline constexpr int kScrollColumn = 37;
+
+// The lists form over a FakeDos that the test fills: loaded outside any event
+// loop, for assignments made by code, or started as a program, for the
+// user's keys and clicks.
+class ListsTest : public ::testing::Test {
+  protected:
+    ListsForm& loaded_form() {
+        app = std::make_unique<runtime::Application>(backend, dos);
+        return app->load<ListsForm>();
+    }
+    ListsForm& started_form() {
+        session = std::make_unique<runtime::HeadlessSession>(dos);
+        session->start<ListsForm>();
+        return *session->app().find<ListsForm>();
+    }
+
+    FakeDos dos;
+    runtime::HeadlessBackend backend;
+    std::unique_ptr<runtime::Application> app;
+    std::unique_ptr<runtime::HeadlessSession> session;
+};
 
 }  // namespace lists_test
