@@ -21,8 +21,6 @@
 #include "runtime/form.h"
 #include "runtime/headless_session.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr std::array kFolderSizes{1'000, 10'000, 100'000};
@@ -74,6 +72,7 @@ double run_seconds(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -105,6 +104,7 @@ double run_seconds(const std::vector<std::string>& argv) {
 
 double median_run_seconds(const std::vector<std::string>& argv) {
     std::vector<double> runs;
+    runs.reserve(kListRuns);
     for (int i = 0; i < kListRuns; ++i) {
         runs.push_back(run_seconds(argv));
     }

@@ -36,7 +36,7 @@ namespace {
 // Memory-backed where the machine has it: removing 100,000 folders from a
 // journalled disk takes minutes, from memory a second.
 std::filesystem::path temp_base() {
-    const std::filesystem::path shm = "/dev/shm";
+    std::filesystem::path shm = "/dev/shm";
     std::error_code ec;
     if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) {
         return shm;

@@ -5,12 +5,12 @@
 
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -159,7 +159,10 @@ void startup() {
     const bench::TempDir copy("installer-bench-terminal-startup-");
     std::filesystem::copy(disk, copy.path(), std::filesystem::copy_options::recursive);
     std::filesystem::remove(copy.path() / "DIR.DAT");
-    std::vector<double> placify_ms, placify_kib, bare_ms, bare_kib;
+    std::vector<double> placify_ms;
+    std::vector<double> placify_kib;
+    std::vector<double> bare_ms;
+    std::vector<double> bare_kib;
     for (int i = 0; i < kRuns; ++i) {
         const Startup ours = start_once(copy.path() / "PLACIFY.EXE", copy.path());
         const Startup least = start_once(bare, copy.path());

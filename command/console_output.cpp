@@ -29,18 +29,20 @@ ConsoleOutput::ConsoleOutput(int fd, dos::UniqueFd owned)
     : fd_(fd), owned_(std::move(owned)), terminal_(fd >= 0 && ::isatty(fd) == 1) {}
 
 ConsoleOutput ConsoleOutput::standard_output() {
-    return ConsoleOutput(STDOUT_FILENO, {});
+    return {STDOUT_FILENO, {}};
 }
 
 ConsoleOutput ConsoleOutput::nowhere() {
-    return ConsoleOutput(-1, {});
+    return {-1, {}};
 }
 
 ConsoleOutput ConsoleOutput::file(dos::UniqueFd fd) {
     int raw = fd.get();
-    return ConsoleOutput(raw, std::move(fd));
+    return {raw, std::move(fd)};
 }
 
+// Writing changes the file or device, which is this object's state.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void ConsoleOutput::write(std::string_view bytes) {
     if (fd_ < 0) {
         return;

@@ -1,5 +1,6 @@
 #include "dos/dos_name.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dos/codepage.h"
@@ -27,12 +28,7 @@ std::string_view trim_trailing_blanks(std::string_view part) {
 }
 
 bool all_valid(std::string_view part) {
-    for (char c : part) {
-        if (!valid_name_byte(c)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(part, valid_name_byte);
 }
 
 constexpr std::array<std::string_view, 12> kDevices{

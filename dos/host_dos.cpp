@@ -71,13 +71,13 @@ HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd) {
     for (auto& state : drives_) {
         fs::path root = fs::canonical(state.root, ec);
         if (!ec && is_within(cwd, root) &&
-            (!holder || std::distance(root.begin(), root.end()) >
-                            std::distance(holder_root.begin(), holder_root.end()))) {
+            (holder == nullptr || std::distance(root.begin(), root.end()) >
+                                      std::distance(holder_root.begin(), holder_root.end()))) {
             holder = &state;
             holder_root = root;
         }
     }
-    if (!holder) {
+    if (holder == nullptr) {
         throw ConfigError("the current folder " + host_cwd.string() +
                           " lies on no drive of DOS_DRIVES");
     }
@@ -126,7 +126,7 @@ HostDos::DriveState* HostDos::find_drive(char letter) {
     return nullptr;
 }
 
-fs::path HostDos::host_root(const DriveState& drive) const {
+fs::path HostDos::host_root(const DriveState& drive) {
     if (drive.drive.kind != DriveKind::Removable) {
         return drive.root;
     }
@@ -139,7 +139,7 @@ fs::path HostDos::host_root(const DriveState& drive) const {
 }
 
 fs::path HostDos::host_folder(const DriveState& drive, const std::vector<std::string>& names,
-                              std::size_t count) const {
+                              std::size_t count) {
     fs::path root = host_root(drive);
     fs::path folder = root;
     for (std::size_t i = 0; i < count; ++i) {

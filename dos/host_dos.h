@@ -82,11 +82,11 @@ class HostDos : public Services {
     void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);
     // The canonical root; 71 for a removable drive without its folder.
-    std::filesystem::path host_root(const DriveState& drive) const;
+    static std::filesystem::path host_root(const DriveState& drive);
     // The host folder of the first count names; 76 when one is missing.
-    std::filesystem::path host_folder(const DriveState& drive,
-                                      const std::vector<std::string>& names,
-                                      std::size_t count) const;
+    static std::filesystem::path host_folder(const DriveState& drive,
+                                             const std::vector<std::string>& names,
+                                             std::size_t count);
     static std::string dos_text(char letter, const std::vector<std::string>& names);
 
     std::vector<DriveState> drives_;  // A to Z

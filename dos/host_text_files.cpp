@@ -86,7 +86,7 @@ class NulReader : public TextReader {
 
 class NulWriter : public TextWriter {
   public:
-    void write_line(std::string_view) override {}
+    void write_line(std::string_view /*line*/) override {}
     void close() override {}
 };
 

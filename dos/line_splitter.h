@@ -19,7 +19,7 @@ class LineSplitter {
     // end of the file. Failures are thrown by it.
     using Fill = std::function<std::size_t(char* buffer, std::size_t size)>;
 
-    explicit LineSplitter(Fill fill, std::size_t chunk_size = 64 * 1024);
+    explicit LineSplitter(Fill fill, std::size_t chunk_size = std::size_t{64} * 1024);
 
     // The next line; nullopt when the file ends before a line has begun.
     std::optional<std::string> next_line();

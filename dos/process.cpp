@@ -1,11 +1,11 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,8 +15,6 @@
 #include "dos/host_errors.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
-
-extern char** environ;
 
 namespace dos {
 namespace {

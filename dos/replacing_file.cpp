@@ -14,7 +14,7 @@
 namespace dos {
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 constexpr int kAttempts = 100;
 
 // The temporary's name begins with a dot, which is no DOS name, so it never

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <ranges>
 #include <string>
 
 #include "runtime/message_box.h"
@@ -94,6 +95,9 @@ void Application::show_modal(Form& form) {
     event_loop([this, &form] { return !is_loaded(form) || !form.visible(); });
 }
 
+// One of the statements that forms call on their application, as show and
+// unload are.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void Application::hide(Form& form) {
     form.set_visible(false);
 }
@@ -122,6 +126,8 @@ void Application::message_box(std::string_view message, std::string_view title) 
     unload(ref);
 }
 
+// A statement of the application like hide.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void Application::end(int exit_code) {
     throw ProgramEnd{exit_code};
 }
@@ -160,12 +166,9 @@ void Application::chain(std::string_view program) {
 }
 
 Form* Application::active_form() const {
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-        if ((*it)->visible()) {
-            return it->get();
-        }
-    }
-    return nullptr;
+    const auto topmost = std::find_if(forms_.rbegin(), forms_.rend(),
+                                      [](const auto& form) { return form->visible(); });
+    return topmost == forms_.rend() ? nullptr : topmost->get();
 }
 
 void Application::repaint() {
@@ -205,9 +208,9 @@ Form* Application::input_form(const Event& event) {
     }
     const Point p{mouse->x, mouse->y};
     Form* hit = nullptr;
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-        if ((*it)->visible() && (*it)->bounds().contains(p)) {
-            hit = it->get();
+    for (const auto& form : forms_ | std::views::reverse) {
+        if (form->visible() && form->bounds().contains(p)) {
+            hit = form.get();
             break;
         }
     }

@@ -7,6 +7,8 @@ namespace runtime {
 CommandButton::CommandButton(Container& container, Settings settings)
     : Control(container, std::move(settings)) {}
 
+// Pressing is an action on the form, not a look at the button.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void CommandButton::click() {
     if (on_click) {
         on_click();

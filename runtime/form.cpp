@@ -1,6 +1,7 @@
 #include "runtime/form.h"
 
 #include <algorithm>
+#include <ranges>
 #include <tuple>
 
 #include "runtime/application.h"
@@ -188,18 +189,18 @@ bool Form::handle_key(const KeyEvent& key) {
 }
 
 Control* Form::control_at(Point p) const {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        if ((*it)->overlay_contains(p)) {
-            return *it;
+    for (Control* control : controls_ | std::views::reverse) {
+        if (control->overlay_contains(p)) {
+            return control;
         }
     }
     const Rect client = client_area();
     if (!client.contains(p)) {
         return nullptr;
     }
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
-        if ((*it)->bounds().contains(p)) {
-            return *it;
+    for (Control* control : controls_ | std::views::reverse) {
+        if (control->bounds().contains(p)) {
+            return control;
         }
     }
     return nullptr;

@@ -376,8 +376,8 @@ void InputDecoder::control_sequence(std::uint8_t b) {
         }
     }
     // rxvt ends its shifted editing keys with '$', an intermediate byte.
-    const bool rxvt_shifted =
-        b == '$' && !params_.empty() && std::isdigit(static_cast<unsigned char>(params_.back()));
+    const bool rxvt_shifted = b == '$' && !params_.empty() &&
+                              std::isdigit(static_cast<unsigned char>(params_.back())) != 0;
     if (b >= 0x20 && b <= 0x3F && !rxvt_shifted) {
         if (params_.size() < kMaxParams) {
             params_ += static_cast<char>(b);
@@ -526,7 +526,7 @@ void InputDecoder::finish_paste() {
     paste_.clear();
     paste_.shrink_to_fit();
     if (!text.empty()) {
-        out_.push_back(PasteEvent{std::move(text)});
+        out_.emplace_back(PasteEvent{std::move(text)});
     }
 }
 
@@ -535,7 +535,7 @@ void InputDecoder::key(KeyEvent k) {
         k.alt = true;
         alt_ = false;
     }
-    out_.push_back(k);
+    out_.emplace_back(k);
 }
 
 void InputDecoder::key(Key k, int modifiers) {
@@ -558,7 +558,7 @@ void InputDecoder::mouse(int code, int column, int row, bool release) {
         if (motion || !inside || low > 1) {
             return;  // horizontal wheels, wheels outside the screen
         }
-        out_.push_back(MouseEvent{
+        out_.emplace_back(MouseEvent{
             .action = low == 0 ? MouseAction::WheelUp : MouseAction::WheelDown, .x = x, .y = y});
         return;
     }
@@ -572,7 +572,7 @@ void InputDecoder::mouse(int code, int column, int row, bool release) {
         }
         int button = *held_button_;
         held_button_.reset();
-        out_.push_back(
+        out_.emplace_back(
             MouseEvent{.action = MouseAction::Release, .x = cx, .y = cy, .button = button});
         return;
     }
@@ -581,7 +581,7 @@ void InputDecoder::mouse(int code, int column, int row, bool release) {
         if (!held_button_) {
             return;
         }
-        out_.push_back(
+        out_.emplace_back(
             MouseEvent{.action = MouseAction::Drag, .x = cx, .y = cy, .button = *held_button_});
         return;
     }
@@ -595,7 +595,7 @@ void InputDecoder::mouse(int code, int column, int row, bool release) {
         clicks = 2;
     }
     last_press_ = LastPress{.button = low, .x = x, .y = y, .at = now_, .was_double = clicks == 2};
-    out_.push_back(
+    out_.emplace_back(
         MouseEvent{.action = MouseAction::Press, .x = x, .y = y, .button = low, .clicks = clicks});
 }
 

@@ -244,8 +244,9 @@ void append_backgrounds(std::string& out, const ScreenBuffer& screen) {
 }
 
 void append_shapes(std::string& out, const ScreenBuffer& screen) {
-    out += "<g shape-rendering=\"crispEdges\" fill=\"none\" stroke-width=\"" +
-           std::to_string(kLineWidth) + "\" stroke-linejoin=\"miter\" stroke-linecap=\"butt\">\n";
+    out += R"(<g shape-rendering="crispEdges" fill="none" stroke-width=")" +
+           std::to_string(kLineWidth) + R"(" stroke-linejoin="miter" stroke-linecap="butt">)" +
+           '\n';
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Cell& cell = screen.at(x, y);
@@ -273,7 +274,8 @@ void append_text(std::string& out, const ScreenBuffer& screen) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Cell& cell = screen.at(x, y);
             const char32_t ch = screen_character(cell.ch);
-            if (is_blank(ch) || find_shape(kBoxShapes, ch) || find_shape(kBlockShapes, ch)) {
+            if (is_blank(ch) || find_shape(kBoxShapes, ch) != nullptr ||
+                find_shape(kBlockShapes, ch) != nullptr) {
                 continue;
             }
             out += "<text x=\"" + std::to_string(x * kSvgCellWidth + kSvgCellWidth / 2) +
@@ -295,11 +297,11 @@ std::string_view svg_colour(Colour colour) {
 
 std::string screen_to_svg(const ScreenBuffer& screen) {
     std::string out;
-    out.reserve(64 * 1024);
+    out.reserve(std::size_t{64} * 1024);
     const std::string width = std::to_string(kWidth);
     const std::string height = std::to_string(kHeight);
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-           "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n";
+    out += R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + width + R"(" height=")" + height +
+           R"(" viewBox="0 0 )" + width + ' ' + height + R"(">)" + '\n';
     append_backgrounds(out, screen);
     append_shapes(out, screen);
     append_text(out, screen);

@@ -12,6 +12,7 @@ namespace {
 // terminfo's string, or null when the entry lacks or cancels it.
 const char* string_capability(const char* name) {
     char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's mark of a cancelled capability
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
         return nullptr;
     }

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -92,13 +92,13 @@ void on_ending_signal(int signal_number) {
     errno = saved_errno;
 }
 
-void on_resize(int) {
+void on_resize(int /*signal_number*/) {
     const int saved_errno = errno;
     wake();
     errno = saved_errno;
 }
 
-void on_stop(int) {
+void on_stop(int /*signal_number*/) {
     const int saved_errno = errno;
     const bool was_on = g_signal_state.modes_on != 0;
     leave_modes();
@@ -116,7 +116,7 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
-void on_continue(int) {
+void on_continue(int /*signal_number*/) {
     const int saved_errno = errno;
     // Stopped by SIGSTOP, which cannot be caught: the shell may have reset
     // the terminal meanwhile.
@@ -282,10 +282,14 @@ TerminalSize TerminalSession::size() const {
     return {ws.ws_col, ws.ws_row};
 }
 
+// The pipe lives in the signal state, which this session owns while it runs.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 int TerminalSession::wake_fd() const {
     return g_signal_state.wake_read;
 }
 
+// Reading empties the pipe: the session's state changes.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool TerminalSession::take_wake() {
     if (released_) {
         return false;

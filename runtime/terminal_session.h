@@ -1,8 +1,8 @@
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -4,8 +4,7 @@
 // Quit. With the argument "crash" it dies of SIGSEGV once the form is shown,
 // to see the terminal restored after a crash.
 
-#include <signal.h>
-
+#include <csignal>
 #include <cstring>
 
 #include "dos/run_error.h"

@@ -4,10 +4,9 @@
 //
 //   screenshots docs
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -69,7 +68,7 @@ class PictureMachine {
         dos::Drive f;
         f.letter = 'F';
         f.kind = dos::DriveKind::Network;
-        f.network_name = "\\\\FS1\\SYS";
+        f.network_name = R"(\\FS1\SYS)";
         f.host_root = root / "f";
         dos_ =
             std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c, f}, root / "c" / "INSTALL");
