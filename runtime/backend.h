@@ -10,7 +10,7 @@ namespace runtime {
 // Where the screen is shown and input comes from: the user's terminal, or a
 // scripted queue in tests.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Shows the buffer (the backend sends only what changed since the last frame).
