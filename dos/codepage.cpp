@@ -93,7 +93,8 @@ std::optional<char32_t> next_utf8(std::string_view text, std::size_t& pos) {
     if (lead < 0x80) {
         ++pos;
         return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
+    }
+    if ((lead & 0xE0) == 0xC0) {
         extra = 1;
         ch = lead & 0x1F;
         least = 0x80;
@@ -136,7 +137,8 @@ std::optional<std::uint8_t> unicode_to_cp850(char32_t ch) {
         return static_cast<std::uint8_t>(ch);  // code page 850 keeps ASCII in place
     }
     const auto& back = tables().from_unicode;
-    auto it = std::lower_bound(back.begin(), back.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
+    const auto* it =
+        std::lower_bound(back.begin(), back.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
     if (it == back.end() || it->first != ch || ch == U'\uFFFD') {
         return std::nullopt;
     }

@@ -1,7 +1,8 @@
 #include "runtime/display_charset.h"
 
-#include <locale.h>
-
+#include <algorithm>
+#include <array>
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -117,14 +118,13 @@ class Transliterator {
 // locale on the way out.
 class ThreadLocale {
   public:
-    explicit ThreadLocale(const char* name)
-        : locale_(newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
-        if (locale_ != static_cast<locale_t>(0)) {
+    explicit ThreadLocale(const char* name) : locale_(newlocale(LC_CTYPE_MASK, name, nullptr)) {
+        if (locale_ != nullptr) {
             previous_ = uselocale(locale_);
         }
     }
     ~ThreadLocale() {
-        if (locale_ != static_cast<locale_t>(0)) {
+        if (locale_ != nullptr) {
             uselocale(previous_);
             freelocale(locale_);
         }
@@ -134,16 +134,14 @@ class ThreadLocale {
 
   private:
     locale_t locale_;
-    locale_t previous_ = static_cast<locale_t>(0);
+    locale_t previous_ = nullptr;
 };
 
 bool names_utf8(std::string_view locale) {
-    for (std::string_view spelling : {"UTF-8", "utf-8", "UTF8", "utf8"}) {
-        if (locale.find(spelling) != std::string_view::npos) {
-            return true;
-        }
-    }
-    return false;
+    constexpr std::array<std::string_view, 4> kSpellings{"UTF-8", "utf-8", "UTF8", "utf8"};
+    return std::ranges::any_of(kSpellings, [locale](std::string_view spelling) {
+        return locale.find(spelling) != std::string_view::npos;
+    });
 }
 
 }  // namespace
