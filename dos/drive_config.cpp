@@ -8,19 +8,8 @@ namespace {
 
 constexpr std::size_t kLabelLength = 11;
 
-// The message stays one line of plain text whatever the entry holds.
-std::string printable(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 [[noreturn]] void bad_entry(std::string_view entry, std::string_view why) {
-    throw ConfigError("DOS_DRIVES: bad entry \"" + printable(entry) + "\": " + printable(why));
+    throw ConfigError("DOS_DRIVES: bad entry \"" + std::string(entry) + "\": " + std::string(why));
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {

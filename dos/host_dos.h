@@ -16,7 +16,9 @@ namespace dos {
 // is the one line the program writes to stderr before it exits with code 1.
 class ConfigError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // Host folder names and DOS_DRIVES may hold line breaks and terminal
+    // controls: each control character of the text is shown as "?".
+    explicit ConfigError(std::string_view text);
 };
 
 // Parses DOS_DRIVES: "L=HOSTDIR[,label=NAME|,net=NAME|,removable];...".

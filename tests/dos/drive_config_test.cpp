@@ -144,6 +144,38 @@ TEST_F(DriveSetup, ConfigurationErrors) {
         "twice");
 }
 
+// Host folder names may hold line breaks and terminal controls; the report
+// stays one plain line whatever they hold.
+TEST_F(DriveSetup, ConfigurationErrorsAboutHostFoldersStayOnePlainLine) {
+    const std::string controls = "\n\x1B[2J\r\x7F\xC2\x9B";
+    std::filesystem::create_directories(temp_ / "c");
+    std::filesystem::create_directories(temp_ / ("else" + controls + "where"));
+    std::filesystem::create_directories(temp_ / ("c/bad" + controls + "name"));
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"missing root",
+         [&] { dos::HostDos({drive('C', temp_ / ("gone" + controls))}, temp_ / "c"); }},
+        {"current folder on no drive",
+         [&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / ("else" + controls + "where")); }},
+        {"current folder without DOS path",
+         [&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / ("c/bad" + controls + "name")); }},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.make();
+            ADD_FAILURE() << "no error: " << c.what;
+        } catch (const dos::ConfigError& e) {
+            std::string message = e.what();
+            EXPECT_EQ(message.find_first_of("\n\r\x1B\x7F"), std::string::npos) << c.what;
+            EXPECT_EQ(message.find("\xC2\x9B"), std::string::npos) << c.what;
+            EXPECT_NE(message.find(temp_.path().string()), std::string::npos) << c.what;
+        }
+    }
+}
+
 TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
     dos::HostDos host(
         {drive('A', temp_ / "floppy", DriveKind::Removable), drive('C', temp_.path())},
