@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <ranges>
 #include <string>
 
 #include "runtime/message_box.h"
@@ -207,13 +206,10 @@ Form* Application::input_form(const Event& event) {
         return nullptr;
     }
     const Point p{mouse->x, mouse->y};
-    Form* hit = nullptr;
-    for (const auto& form : forms_ | std::views::reverse) {
-        if (form->visible() && form->bounds().contains(p)) {
-            hit = form.get();
-            break;
-        }
-    }
+    const auto topmost_hit = std::find_if(forms_.rbegin(), forms_.rend(), [p](const auto& form) {
+        return form->visible() && form->bounds().contains(p);
+    });
+    Form* hit = topmost_hit == forms_.rend() ? nullptr : topmost_hit->get();
     if (!modal_stack_.empty() && hit != modal_stack_.back()) {
         return nullptr;  // the modal form alone takes input
     }

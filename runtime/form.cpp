@@ -1,7 +1,6 @@
 #include "runtime/form.h"
 
 #include <algorithm>
-#include <ranges>
 #include <tuple>
 
 #include "runtime/application.h"
@@ -189,21 +188,18 @@ bool Form::handle_key(const KeyEvent& key) {
 }
 
 Control* Form::control_at(Point p) const {
-    for (Control* control : controls_ | std::views::reverse) {
-        if (control->overlay_contains(p)) {
-            return control;
-        }
+    const auto overlay = std::find_if(controls_.rbegin(), controls_.rend(),
+                                      [p](const Control* c) { return c->overlay_contains(p); });
+    if (overlay != controls_.rend()) {
+        return *overlay;
     }
     const Rect client = client_area();
     if (!client.contains(p)) {
         return nullptr;
     }
-    for (Control* control : controls_ | std::views::reverse) {
-        if (control->bounds().contains(p)) {
-            return control;
-        }
-    }
-    return nullptr;
+    const auto hit = std::find_if(controls_.rbegin(), controls_.rend(),
+                                  [p](const Control* c) { return c->bounds().contains(p); });
+    return hit == controls_.rend() ? nullptr : *hit;
 }
 
 bool Form::handle_mouse(const MouseEvent& mouse) {
