@@ -11,8 +11,16 @@
 
 namespace {
 
+// Record lines may hold any byte: control bytes are shown as "?", so that
+// nothing from a file reaches the terminal as a control sequence.
 void print(std::string_view cp850) {
-    std::string text = dos::cp850_to_utf8(cp850);
+    std::string shown(cp850);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    std::string text = dos::cp850_to_utf8(shown);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputs("\r\n", stdout);
 }

@@ -35,6 +35,17 @@ TEST_F(SetupStandIn, ShowsTheDirectoryAndBothRecordFiles) {
     }
 }
 
+// A record may hold any bytes; what reaches the terminal stays plain text, one
+// line per record line.
+TEST_F(SetupStandIn, ControlBytesOfARecordAreShownAsQuestionMarks) {
+    write_file(c_ / "install/DIR.DAT", "C:\\\x1B[2J\r\nC:\\SEN\nTRIVO\x07\r\nF:\x7F\r\n");
+    auto result = run();
+    EXPECT_EQ(result.out.find_first_of("\x1B\x07\x7F"), std::string::npos) << result.out;
+    for (std::string line : {"  1: C:\\?[2J\r\n", "  2: C:\\SEN?TRIVO?\r\n", "  3: F:?\r\n"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
+}
+
 TEST_F(SetupStandIn, MissingRecordsAreShownAndFail) {
     auto result = run();
     EXPECT_EQ(result.exit_code, 1);
