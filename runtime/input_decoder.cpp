@@ -1,161 +1,28 @@
 #include "runtime/input_decoder.h"
 
-#include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "dos/codepage.h"
-#include "runtime/screen_buffer.h"
-#include "runtime/utf8_stepper.h"
+#include "runtime/key_sequences.h"
 
 namespace runtime {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::string_view kPasteEnd = "\x1b[201~";
 // Longer parameter strings are no sequence any terminal sends.
 constexpr std::size_t kMaxParams = 32;
-constexpr int kMaxNumber = 99999;
+// ESC [ 200 ~ opens a bracketed paste.
+constexpr int kPasteStart = 200;
 
-// CSI modifier parameter: 1 + (shift 1, alt 2, ctrl 4, meta 8).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-constexpr int kMeta = 8;
-
-// The numbers of a parameter string "1;5", empty fields as nullopt. Nullopt
-// for the whole when it holds anything but digits and semicolons.
-std::optional<std::vector<std::optional<int>>> parse_numbers(std::string_view text) {
-    std::vector<std::optional<int>> numbers(1);
-    for (char c : text) {
-        if (c == ';') {
-            numbers.emplace_back();
-        } else if (c >= '0' && c <= '9') {
-            int value = numbers.back().value_or(0);
-            numbers.back() = std::min(kMaxNumber, value * 10 + (c - '0'));
-        } else {
-            return std::nullopt;
-        }
-    }
-    return numbers;
+bool is_parameter_byte(std::uint8_t b) {
+    return b >= 0x20 && b <= 0x3F;
 }
 
-int number_at(const std::vector<std::optional<int>>& numbers, std::size_t i, int fallback) {
-    return i < numbers.size() && numbers[i] ? *numbers[i] : fallback;
-}
-
-// The modifier bits of a CSI modifier parameter (absent or 1: none).
-int modifier_bits(int parameter) {
-    return parameter > 1 ? parameter - 1 : 0;
-}
-
-std::optional<Key> cursor_key(std::uint8_t final_byte) {
-    switch (final_byte) {
-        case 'A':
-            return Key::Up;
-        case 'B':
-            return Key::Down;
-        case 'C':
-            return Key::Right;
-        case 'D':
-            return Key::Left;
-        case 'H':
-            return Key::Home;
-        case 'F':
-            return Key::End;
-        default:
-            return std::nullopt;
-    }
-}
-
-// rxvt's shifted (CSI a-d) and controlled (SS3 a-d) arrows.
-std::optional<Key> rxvt_arrow(std::uint8_t final_byte) {
-    switch (final_byte) {
-        case 'a':
-            return Key::Up;
-        case 'b':
-            return Key::Down;
-        case 'c':
-            return Key::Right;
-        case 'd':
-            return Key::Left;
-        default:
-            return std::nullopt;
-    }
-}
-
-// VT220 editing keys, ESC [ n ~ (xterm, tmux, the Linux console, rxvt).
-std::optional<Key> tilde_key(int code) {
-    switch (code) {
-        case 1:
-        case 7:
-            return Key::Home;
-        case 2:
-            return Key::Insert;
-        case 3:
-            return Key::Delete;
-        case 4:
-        case 8:
-            return Key::End;
-        case 5:
-            return Key::PageUp;
-        case 6:
-            return Key::PageDown;
-        default:
-            return std::nullopt;
-    }
+bool is_final_byte(std::uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
 }
 
 }  // namespace
-
-std::string paste_to_cp850(std::string_view utf8) {
-    std::string text;
-    text.reserve(utf8.size());
-    Utf8Stepper stepper;
-    bool in_character = false;
-    bool after_cr = false;
-    auto put = [&](char32_t ch) {
-        if (ch == U'\n' && after_cr) {
-            after_cr = false;
-            return;  // the LF of a CR LF already written
-        }
-        after_cr = ch == U'\r';
-        if (ch == U'\r' || ch == U'\n') {
-            text += "\r\n";
-        } else if (ch == U'\t') {
-            text += ' ';
-        } else if (ch >= 0x20 && ch != 0x7F) {
-            if (auto byte = dos::unicode_to_cp850(ch); byte && *byte >= 0x20) {
-                text += static_cast<char>(*byte);
-            }
-        }
-    };
-    for (char c : utf8) {
-        auto b = static_cast<std::uint8_t>(c);
-        if (in_character) {
-            switch (stepper.next(b)) {
-                case Utf8Stepper::Result::Pending:
-                    continue;
-                case Utf8Stepper::Result::Done:
-                    in_character = false;
-                    put(stepper.value());
-                    continue;
-                case Utf8Stepper::Result::Invalid:
-                    in_character = false;
-                    if ((b & 0xC0) == 0x80) {
-                        continue;
-                    }
-                    break;  // the byte starts something new
-            }
-        }
-        if (b < 0x80) {
-            put(b);
-        } else if (stepper.start(b) == Utf8Stepper::Result::Pending) {
-            in_character = true;
-        }
-    }
-    return text;
-}
 
 std::vector<Event> InputDecoder::feed(std::string_view bytes, TimePoint now) {
     out_ = flush(now);
@@ -187,15 +54,7 @@ std::vector<Event> InputDecoder::flush(TimePoint now) {
         case State::Csi:
         case State::Ss3:
             if (waited >= kEscapeTimeout) {
-                // ESC [ or ESC O and nothing more: Alt with that key.
-                bool bare = params_.empty() && !params_overflow_;
-                std::uint8_t introducer = state_ == State::Csi ? '[' : 'O';
-                state_ = State::Ground;
-                if (bare) {
-                    alt_ = true;
-                    ground(introducer);
-                }
-                alt_ = false;
+                time_out_introducer();
             }
             break;
         case State::LinuxFkey:
@@ -227,9 +86,7 @@ void InputDecoder::reset() {
     params_.clear();
     params_overflow_ = false;
     paste_.clear();
-    paste_end_matched_ = 0;
-    held_button_.reset();
-    last_press_.reset();
+    mouse_.reset();
 }
 
 void InputDecoder::start(State state) {
@@ -254,21 +111,10 @@ void InputDecoder::byte(std::uint8_t b) {
             single_shift(b);
             break;
         case State::LinuxFkey:
-            // F1-F5 have no use here; the letter ends the sequence.
-            state_ = State::Ground;
-            if (b < 0x20 || b >= 0x7F) {
-                ground(b);
-            }
+            linux_function_key(b);
             break;
         case State::X10Mouse:
-            x10_ += static_cast<char>(b);
-            if (x10_.size() == 3) {
-                state_ = State::Ground;
-                auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(x10_[i]) - 32; };
-                int code = at(0);
-                bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
-                mouse(code, at(1), at(2), release);
-            }
+            x10_mouse(b);
             break;
         case State::Utf8:
             utf8(b);
@@ -363,6 +209,18 @@ void InputDecoder::escape(std::uint8_t b) {
     }
 }
 
+void InputDecoder::time_out_introducer() {
+    // ESC [ or ESC O and nothing more: Alt with that key.
+    const bool bare = params_.empty() && !params_overflow_;
+    const std::uint8_t introducer = state_ == State::Csi ? '[' : 'O';
+    state_ = State::Ground;
+    if (bare) {
+        alt_ = true;
+        ground(introducer);
+    }
+    alt_ = false;
+}
+
 void InputDecoder::control_sequence(std::uint8_t b) {
     if (params_.empty() && !params_overflow_) {
         if (b == 'M') {
@@ -378,38 +236,60 @@ void InputDecoder::control_sequence(std::uint8_t b) {
     // rxvt ends its shifted editing keys with '$', an intermediate byte.
     const bool rxvt_shifted = b == '$' && !params_.empty() &&
                               std::isdigit(static_cast<unsigned char>(params_.back())) != 0;
-    if (b >= 0x20 && b <= 0x3F && !rxvt_shifted) {
-        if (params_.size() < kMaxParams) {
-            params_ += static_cast<char>(b);
-        } else {
-            params_overflow_ = true;
-        }
-    } else if ((b >= 0x40 && b <= 0x7E) || rxvt_shifted) {
+    if (is_parameter_byte(b) && !rxvt_shifted) {
+        collect_parameter(b);
+    } else if (is_final_byte(b) || rxvt_shifted) {
         state_ = State::Ground;
         finish_csi(b);
     } else {
-        // A broken sequence: drop it; the byte starts afresh.
-        state_ = State::Ground;
-        alt_ = false;
-        ground(b);
+        drop_sequence(b);
     }
 }
 
 void InputDecoder::single_shift(std::uint8_t b) {
-    if (b >= 0x20 && b <= 0x3F) {
-        if (params_.size() < kMaxParams) {
-            params_ += static_cast<char>(b);
-        } else {
-            params_overflow_ = true;
-        }
-    } else if (b >= 0x40 && b <= 0x7E) {
+    if (is_parameter_byte(b)) {
+        collect_parameter(b);
+    } else if (is_final_byte(b)) {
         state_ = State::Ground;
         finish_ss3(b);
     } else {
-        state_ = State::Ground;
-        alt_ = false;
+        drop_sequence(b);
+    }
+}
+
+void InputDecoder::linux_function_key(std::uint8_t b) {
+    // F1-F5 have no use here; the letter ends the sequence.
+    state_ = State::Ground;
+    if (b < 0x20 || b >= 0x7F) {
         ground(b);
     }
+}
+
+void InputDecoder::x10_mouse(std::uint8_t b) {
+    x10_ += static_cast<char>(b);
+    if (x10_.size() < 3) {
+        return;
+    }
+    // Button code, column and row, each as a byte 32 above its value.
+    state_ = State::Ground;
+    auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(x10_[i]) - 32; };
+    const int code = at(0);
+    mouse(code, at(1), at(2), is_legacy_release(code));
+}
+
+void InputDecoder::collect_parameter(std::uint8_t b) {
+    if (params_.size() < kMaxParams) {
+        params_ += static_cast<char>(b);
+    } else {
+        params_overflow_ = true;
+    }
+}
+
+void InputDecoder::drop_sequence(std::uint8_t b) {
+    // A broken sequence: drop it; the byte starts afresh.
+    state_ = State::Ground;
+    alt_ = false;
+    ground(b);
 }
 
 void InputDecoder::finish_csi(std::uint8_t final_byte) {
@@ -418,60 +298,65 @@ void InputDecoder::finish_csi(std::uint8_t final_byte) {
         return;
     }
     if (!params_.empty() && params_.front() == '<') {
-        auto numbers = parse_numbers(std::string_view(params_).substr(1));
-        if (numbers && numbers->size() == 3 && (final_byte == 'M' || final_byte == 'm')) {
-            mouse(number_at(*numbers, 0, 0), number_at(*numbers, 1, 0), number_at(*numbers, 2, 0),
-                  final_byte == 'm');
-        }
+        finish_sgr_mouse(final_byte);
         return;
     }
-    auto numbers = parse_numbers(params_);
+    auto numbers = SequenceNumbers::parse(params_);
     if (!numbers) {
         return;  // private or intermediate bytes: nothing we asked for
     }
-    int first = number_at(*numbers, 0, 1);
-    int modifiers = modifier_bits(number_at(*numbers, 1, 1));
+    const int first = numbers->at(0, 1);
+    const int modifiers = modifier_bits(numbers->at(1, 1));
     switch (final_byte) {
         case '~':
         case '$':
         case '^':
-        case '@': {
-            if (first == 200) {
-                state_ = State::Paste;
-                paste_.clear();
-                paste_end_matched_ = 0;
-                return;
-            }
-            // rxvt marks Shift with $, Ctrl with ^, both with @.
-            if (final_byte == '$' || final_byte == '@') {
-                modifiers |= kShift;
-            }
-            if (final_byte == '^' || final_byte == '@') {
-                modifiers |= kCtrl;
-            }
-            if (auto k = tilde_key(first)) {
-                key(*k, modifiers);
-            }
+        case '@':
+            finish_tilde(final_byte, first, modifiers);
             return;
-        }
         case 'Z':
-            key(Key::BackTab, modifiers | kShift);
+            key(modified_key(Key::BackTab, modifiers | modifier_bit::kShift));
             return;
         case 'M':
             // urxvt's 1015 reports: ESC [ b+32 ; x ; y M.
             if (numbers->size() == 3) {
-                int code = number_at(*numbers, 0, 0) - 32;
-                bool release = (code & 3) == 3 && (code & (32 | 64)) == 0;
-                mouse(code, number_at(*numbers, 1, 0), number_at(*numbers, 2, 0), release);
+                const int code = numbers->at(0, 0) - 32;
+                mouse(code, numbers->at(1, 0), numbers->at(2, 0), is_legacy_release(code));
             }
             return;
         default:
             break;
     }
     if (auto k = cursor_key(final_byte)) {
-        key(*k, modifiers);
+        key(modified_key(*k, modifiers));
     } else if (auto arrow = rxvt_arrow(final_byte)) {
-        key(*arrow, kShift);
+        key(modified_key(*arrow, modifier_bit::kShift));
+    }
+}
+
+void InputDecoder::finish_sgr_mouse(std::uint8_t final_byte) {
+    // ESC [ < b ; x ; y M for a press or motion, m for a release.
+    auto numbers = SequenceNumbers::parse(std::string_view(params_).substr(1));
+    if (numbers && numbers->size() == 3 && (final_byte == 'M' || final_byte == 'm')) {
+        mouse(numbers->at(0, 0), numbers->at(1, 0), numbers->at(2, 0), final_byte == 'm');
+    }
+}
+
+void InputDecoder::finish_tilde(std::uint8_t final_byte, int code, int modifiers) {
+    if (code == kPasteStart) {
+        state_ = State::Paste;
+        paste_.clear();
+        return;
+    }
+    // rxvt marks Shift with $, Ctrl with ^, both with @.
+    if (final_byte == '$' || final_byte == '@') {
+        modifiers |= modifier_bit::kShift;
+    }
+    if (final_byte == '^' || final_byte == '@') {
+        modifiers |= modifier_bit::kCtrl;
+    }
+    if (auto k = tilde_key(code)) {
+        key(modified_key(*k, modifiers));
     }
 }
 
@@ -480,52 +365,31 @@ void InputDecoder::finish_ss3(std::uint8_t final_byte) {
     if (params_overflow_) {
         return;
     }
-    auto numbers = parse_numbers(params_);
+    auto numbers = SequenceNumbers::parse(params_);
     if (!numbers) {
         return;
     }
     // ESC O 5 A (old xterm) or ESC O 1 ; 5 A.
-    int modifiers =
-        modifier_bits(numbers->size() > 1 ? number_at(*numbers, 1, 1) : number_at(*numbers, 0, 1));
+    const int modifiers =
+        modifier_bits(numbers->size() > 1 ? numbers->at(1, 1) : numbers->at(0, 1));
     if (final_byte == 'M') {
-        key(Key::Enter, modifiers);
+        key(modified_key(Key::Enter, modifiers));
     } else if (auto k = cursor_key(final_byte)) {
-        key(*k, modifiers);
+        key(modified_key(*k, modifiers));
     } else if (auto arrow = rxvt_arrow(final_byte)) {
-        key(*arrow, kCtrl);
+        key(modified_key(*arrow, modifier_bit::kCtrl));
     }
 }
 
 void InputDecoder::paste(std::uint8_t b) {
-    auto append = [this](std::string_view bytes) {
-        std::size_t room = kMaxPasteBytes - std::min(kMaxPasteBytes, paste_.size());
-        paste_.append(bytes.substr(0, std::min(room, bytes.size())));
-    };
-    if (b == static_cast<std::uint8_t>(kPasteEnd[paste_end_matched_])) {
-        if (++paste_end_matched_ == kPasteEnd.size()) {
-            paste_end_matched_ = 0;
-            finish_paste();
-        }
-        return;
+    if (paste_.take(b)) {
+        finish_paste();
     }
-    append(kPasteEnd.substr(0, paste_end_matched_));
-    paste_end_matched_ = 0;
-    if (b == kEsc) {
-        paste_end_matched_ = 1;
-        return;
-    }
-    char c = static_cast<char>(b);
-    append(std::string_view(&c, 1));
 }
 
 void InputDecoder::finish_paste() {
-    paste_.append(kPasteEnd.substr(0, paste_end_matched_));
-    paste_end_matched_ = 0;
     state_ = State::Ground;
-    std::string text = paste_to_cp850(paste_);
-    paste_.clear();
-    paste_.shrink_to_fit();
-    if (!text.empty()) {
+    if (std::string text = paste_.finish(); !text.empty()) {
         out_.emplace_back(PasteEvent{std::move(text)});
     }
 }
@@ -538,65 +402,10 @@ void InputDecoder::key(KeyEvent k) {
     out_.emplace_back(k);
 }
 
-void InputDecoder::key(Key k, int modifiers) {
-    key(KeyEvent{.key = k,
-                 .alt = (modifiers & (kAlt | kMeta)) != 0,
-                 .ctrl = (modifiers & kCtrl) != 0,
-                 .shift = (modifiers & kShift) != 0});
-}
-
 void InputDecoder::mouse(int code, int column, int row, bool release) {
-    if (code < 0 || (code & 128) != 0) {
-        return;  // buttons 8-11
+    if (auto event = mouse_.report(code, column, row, release, now_)) {
+        out_.emplace_back(*event);
     }
-    const int x = column - 1;
-    const int y = row - 1;
-    const bool inside = ScreenBuffer::kBounds.contains({x, y});
-    const int low = code & 3;
-    const bool motion = (code & 32) != 0;
-    if ((code & 64) != 0) {
-        if (motion || !inside || low > 1) {
-            return;  // horizontal wheels, wheels outside the screen
-        }
-        out_.emplace_back(MouseEvent{
-            .action = low == 0 ? MouseAction::WheelUp : MouseAction::WheelDown, .x = x, .y = y});
-        return;
-    }
-    // A drag or a release may run off the screen; it ends at its edge.
-    const int cx = std::clamp(x, 0, kScreenWidth - 1);
-    const int cy = std::clamp(y, 0, kScreenHeight - 1);
-    if (release) {
-        // Legacy reports do not say which button; every release follows a press.
-        if (!held_button_) {
-            return;
-        }
-        int button = *held_button_;
-        held_button_.reset();
-        out_.emplace_back(
-            MouseEvent{.action = MouseAction::Release, .x = cx, .y = cy, .button = button});
-        return;
-    }
-    if (motion) {
-        // Some terminals report a drag without the button bit.
-        if (!held_button_) {
-            return;
-        }
-        out_.emplace_back(
-            MouseEvent{.action = MouseAction::Drag, .x = cx, .y = cy, .button = *held_button_});
-        return;
-    }
-    if (!inside || low == 3) {
-        return;
-    }
-    held_button_ = low;
-    int clicks = 1;
-    if (last_press_ && !last_press_->was_double && last_press_->button == low &&
-        last_press_->x == x && last_press_->y == y && now_ - last_press_->at <= kDoubleClickTime) {
-        clicks = 2;
-    }
-    last_press_ = LastPress{.button = low, .x = x, .y = y, .at = now_, .was_double = clicks == 2};
-    out_.emplace_back(
-        MouseEvent{.action = MouseAction::Press, .x = x, .y = y, .button = low, .clicks = clicks});
 }
 
 }  // namespace runtime

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/bracketed_paste.h"
 #include "runtime/event.h"
+#include "runtime/mouse_tracker.h"
 #include "runtime/utf8_stepper.h"
 
 namespace runtime {
@@ -31,14 +33,11 @@ class InputDecoder {
     // How long an Esc waits for the rest of a sequence before it counts as
     // the Esc key (or, when part of a sequence came, before that is dropped).
     static constexpr std::chrono::milliseconds kEscapeTimeout{25};
-    // A second press of the same button on the same cell within this time
-    // is a double-click.
-    static constexpr std::chrono::milliseconds kDoubleClickTime{400};
+    static constexpr auto kDoubleClickTime = MouseTracker::kDoubleClickTime;
     // A bracketed paste whose end marker never comes is delivered after this
     // much silence.
     static constexpr std::chrono::milliseconds kPasteTimeout{1000};
-    // Raw bytes kept from one paste; the rest is dropped.
-    static constexpr std::size_t kMaxPasteBytes = 1 << 20;
+    static constexpr std::size_t kMaxPasteBytes = BracketedPaste::kMaxBytes;
 
     // Decodes bytes that arrived at `now`.
     std::vector<Event> feed(std::string_view bytes, TimePoint now);
@@ -67,14 +66,20 @@ class InputDecoder {
     void escape(std::uint8_t b);
     void control_sequence(std::uint8_t b);
     void single_shift(std::uint8_t b);
+    void linux_function_key(std::uint8_t b);
+    void x10_mouse(std::uint8_t b);
     void utf8(std::uint8_t b);
     void paste(std::uint8_t b);
+    void collect_parameter(std::uint8_t b);
+    void drop_sequence(std::uint8_t b);
+    void time_out_introducer();
     void finish_csi(std::uint8_t final_byte);
+    void finish_sgr_mouse(std::uint8_t final_byte);
+    void finish_tilde(std::uint8_t final_byte, int code, int modifiers);
     void finish_ss3(std::uint8_t final_byte);
     void finish_paste();
     void character(char32_t ch);
     void key(KeyEvent key);
-    void key(Key k, int modifiers);
     void mouse(int code, int column, int row, bool release);
     void start(State state);
 
@@ -88,28 +93,11 @@ class InputDecoder {
     bool params_overflow_ = false;
 
     Utf8Stepper utf8_;
-
-    std::string x10_;
-
-    std::string paste_;                  // raw bytes of the paste so far
-    std::size_t paste_end_matched_ = 0;  // bytes of the end marker seen so far
-
-    std::optional<int> held_button_;
-    struct LastPress {
-        int button = 0;
-        int x = 0;
-        int y = 0;
-        TimePoint at{};
-        bool was_double = false;
-    };
-    std::optional<LastPress> last_press_;
+    std::string x10_;  // the raw bytes of an X10 mouse report so far
+    BracketedPaste paste_;
+    MouseTracker mouse_;
 
     std::vector<Event> out_;
 };
-
-// The code-page 850 text of pasted UTF-8: CR LF, lone LF and lone CR all
-// become CR LF, a tab a blank; other control characters, invalid UTF-8 and
-// characters the code page lacks are dropped.
-std::string paste_to_cp850(std::string_view utf8);
 
 }  // namespace runtime
