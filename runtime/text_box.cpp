@@ -179,21 +179,36 @@ void TextBox::move_rows(long delta) {
     keep_caret_visible();
 }
 
+void TextBox::move_page(long direction) {
+    // The view moves by a page first, so that the caret keeps its row in it.
+    const long delta = direction * static_cast<long>(page_rows());
+    scroll_to(static_cast<std::size_t>(std::max(static_cast<long>(first_row_) + delta, 0L)));
+    move_rows(delta);
+}
+
 void TextBox::scroll_to(std::size_t first_row) {
     first_row_ = std::min(first_row, last_first_row());
 }
 
 void TextBox::keep_caret_visible() {
     if (settings_.multi_line) {
-        const std::size_t row = row_of(rows_, caret_);
-        if (row < first_row_) {
-            first_row_ = row;
-        } else if (row >= first_row_ + page_rows()) {
-            first_row_ = row + 1 - page_rows();
-        }
-        first_row_ = std::min(first_row_, last_first_row());
-        return;
+        keep_caret_row_visible();
+    } else {
+        keep_caret_column_visible();
     }
+}
+
+void TextBox::keep_caret_row_visible() {
+    const std::size_t row = row_of(rows_, caret_);
+    if (row < first_row_) {
+        first_row_ = row;
+    } else if (row >= first_row_ + page_rows()) {
+        first_row_ = row + 1 - page_rows();
+    }
+    first_row_ = std::min(first_row_, last_first_row());
+}
+
+void TextBox::keep_caret_column_visible() {
     const auto width = static_cast<std::size_t>(std::max(text_area().width, 1));
     if (caret_ < width) {
         first_column_ = 0;
@@ -251,20 +266,7 @@ void TextBox::draw(ScreenBuffer& screen) const {
     if (framed()) {
         draw_single_box(screen, outer, fore, back);
     }
-    const Rect area = text_area();
-    const std::string_view text = text_;
-    if (area.width > 0) {
-        const auto width = static_cast<std::size_t>(area.width);
-        if (settings_.multi_line) {
-            for (std::size_t i = 0; i < page_rows() && first_row_ + i < rows_.size(); ++i) {
-                const TextRow& row = rows_[first_row_ + i];
-                screen.write(area.left, area.top + static_cast<int>(i),
-                             text.substr(row.begin, std::min(row.length, width)), fore, back);
-            }
-        } else if (area.height > 0 && first_column_ < text.size()) {
-            screen.write(area.left, area.top, text.substr(first_column_, width), fore, back);
-        }
-    }
+    draw_text(screen);
     if (has_scroll_bar() && inner_area().width > 0) {
         scroll_bar().draw(screen, fore, back);
     }
@@ -272,6 +274,26 @@ void TextBox::draw(ScreenBuffer& screen) const {
         if (const auto cell = caret_cell(); cell && screen.clip().contains(*cell)) {
             screen.cursor = cell;
         }
+    }
+}
+
+void TextBox::draw_text(ScreenBuffer& screen) const {
+    const Rect area = text_area();
+    if (area.width <= 0) {
+        return;
+    }
+    const Colour fore = settings_.fore_color;
+    const Colour back = settings_.back_color;
+    const std::string_view text = text_;
+    const auto width = static_cast<std::size_t>(area.width);
+    if (settings_.multi_line) {
+        for (std::size_t i = 0; i < page_rows() && first_row_ + i < rows_.size(); ++i) {
+            const TextRow& row = rows_[first_row_ + i];
+            screen.write(area.left, area.top + static_cast<int>(i),
+                         text.substr(row.begin, std::min(row.length, width)), fore, back);
+        }
+    } else if (area.height > 0 && first_column_ < text.size()) {
+        screen.write(area.left, area.top, text.substr(first_column_, width), fore, back);
     }
 }
 
@@ -327,17 +349,12 @@ bool TextBox::handle_key(const KeyEvent& key) {
             move_rows(key.key == Key::Up ? -1 : 1);
             return true;
         case Key::PageUp:
-        case Key::PageDown: {
+        case Key::PageDown:
             if (!multi) {
                 return false;
             }
-            const auto page = static_cast<long>(page_rows());
-            const long delta = key.key == Key::PageUp ? -page : page;
-            scroll_to(
-                static_cast<std::size_t>(std::max(static_cast<long>(first_row_) + delta, 0L)));
-            move_rows(delta);
+            move_page(key.key == Key::PageUp ? -1 : 1);
             return true;
-        }
         default:
             return false;
     }
@@ -372,7 +389,11 @@ bool TextBox::handle_mouse(const MouseEvent& mouse) {
         case MouseAction::Press:
             break;
     }
-    if (mouse.button != 0 || !bounds().contains(p)) {
+    return mouse.button == 0 && press(p);
+}
+
+bool TextBox::press(Point p) {
+    if (!bounds().contains(p)) {
         return false;
     }
     if (has_scroll_bar()) {

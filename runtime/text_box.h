@@ -61,6 +61,9 @@ class TextBox : public Control {
     std::size_t last_first_row() const;
     ListScrollBar scroll_bar() const;
     std::optional<Point> caret_cell() const;
+    void draw_text(ScreenBuffer& screen) const;
+    // A left press at p: on the scroll bar, in the text or elsewhere in the box.
+    bool press(Point p);
 
     // Replaces count bytes at pos by insert, puts the caret after the
     // insertion and raises Change once.
@@ -68,8 +71,11 @@ class TextBox : public Control {
     void relayout();
     void move_caret(std::size_t position);
     void move_rows(long delta);
+    void move_page(long direction);  // -1 up, 1 down
     void scroll_to(std::size_t first_row);
     void keep_caret_visible();
+    void keep_caret_row_visible();     // multi-line
+    void keep_caret_column_visible();  // one-line
     std::size_t step_back(std::size_t position) const;
     std::size_t step_forward(std::size_t position) const;
     std::size_t position_at(Point p) const;
