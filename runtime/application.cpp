@@ -30,6 +30,10 @@ class DepthScope {
     int& depth_;
 };
 
+bool holds(const std::vector<std::unique_ptr<Form>>& forms, const Form& form) {
+    return std::any_of(forms.begin(), forms.end(), [&](const auto& f) { return f.get() == &form; });
+}
+
 }  // namespace
 
 Application::Application(Backend& backend, dos::Services& dos)
@@ -40,13 +44,16 @@ Application::Application(Backend& backend, dos::Services& dos)
 Application::~Application() = default;
 
 bool Application::is_unloaded(const Form& form) const {
-    return std::any_of(unloaded_.begin(), unloaded_.end(),
-                       [&](const auto& f) { return f.get() == &form; });
+    return holds(unloaded_, form);
 }
 
 bool Application::is_loaded(const Form& form) const {
-    return std::any_of(forms_.begin(), forms_.end(),
-                       [&](const auto& f) { return f.get() == &form; });
+    return holds(forms_, form);
+}
+
+std::vector<std::unique_ptr<Form>>::iterator Application::position_of(const Form& form) {
+    return std::find_if(forms_.begin(), forms_.end(),
+                        [&](const auto& f) { return f.get() == &form; });
 }
 
 void Application::adopt(std::unique_ptr<Form> form) {
@@ -68,8 +75,7 @@ void Application::adopt(std::unique_ptr<Form> form) {
 }
 
 void Application::show(Form& form) {
-    auto it =
-        std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
+    const auto it = position_of(form);
     if (it == forms_.end()) {
         return;
     }
@@ -102,8 +108,7 @@ void Application::hide(Form& form) {
 }
 
 void Application::unload(Form& form) {
-    auto it =
-        std::find_if(forms_.begin(), forms_.end(), [&](const auto& f) { return f.get() == &form; });
+    const auto it = position_of(form);
     if (it == forms_.end()) {
         return;
     }
@@ -191,25 +196,13 @@ void Application::render() {
 
 Form* Application::input_form(const Event& event) {
     const auto* mouse = std::get_if<MouseEvent>(&event);
-    Form* top = modal_stack_.empty() ? active_form() : modal_stack_.back();
     if (mouse == nullptr) {
-        return top;
+        return modal_stack_.empty() ? active_form() : modal_stack_.back();
     }
     if (mouse->action == MouseAction::Drag || mouse->action == MouseAction::Release) {
-        Form* captured = pointer_form_;
-        if (mouse->action == MouseAction::Release) {
-            pointer_form_ = nullptr;
-        }
-        if (captured != nullptr && (modal_stack_.empty() || captured == modal_stack_.back())) {
-            return captured;
-        }
-        return nullptr;
+        return pointer_capture(mouse->action);
     }
-    const Point p{mouse->x, mouse->y};
-    const auto topmost_hit = std::find_if(forms_.rbegin(), forms_.rend(), [p](const auto& form) {
-        return form->visible() && form->bounds().contains(p);
-    });
-    Form* hit = topmost_hit == forms_.rend() ? nullptr : topmost_hit->get();
+    Form* hit = form_at(Point{mouse->x, mouse->y});
     if (!modal_stack_.empty() && hit != modal_stack_.back()) {
         return nullptr;  // the modal form alone takes input
     }
@@ -220,6 +213,26 @@ Form* Application::input_form(const Event& event) {
         pointer_form_ = hit;
     }
     return hit;
+}
+
+Form* Application::pointer_capture(MouseAction action) {
+    // A drag or release goes to the form that took the press, wherever the
+    // pointer is now; a release ends the capture.
+    Form* captured = pointer_form_;
+    if (action == MouseAction::Release) {
+        pointer_form_ = nullptr;
+    }
+    if (captured != nullptr && (modal_stack_.empty() || captured == modal_stack_.back())) {
+        return captured;
+    }
+    return nullptr;
+}
+
+Form* Application::form_at(Point p) const {
+    const auto topmost_hit = std::find_if(forms_.rbegin(), forms_.rend(), [p](const auto& form) {
+        return form->visible() && form->bounds().contains(p);
+    });
+    return topmost_hit == forms_.rend() ? nullptr : topmost_hit->get();
 }
 
 void Application::dispatch(const Event& event) {
@@ -263,23 +276,12 @@ int Application::report_unhandled(std::string_view message, std::string_view mod
     // Console text over the forms as they stand: the cursor stands at the
     // bottom-left, and every new line scrolls the whole screen up by one row.
     render();
-    auto new_line = [this] {
-        for (int y = 0; y + 1 < kScreenHeight; ++y) {
-            for (int x = 0; x < kScreenWidth; ++x) {
-                screen_.at(x, y) = screen_.at(x, y + 1);
-            }
-        }
-        screen_.fill(Rect{0, kScreenHeight - 1, kScreenWidth, 1}, ' ', Colour::LightGrey,
-                     Colour::Black);
-    };
     const std::string place = std::string(message) + " in module " + std::string(module);
     const std::string prompt = "Press any key to return to system";
-    const int last = kScreenHeight - 1;
-    new_line();
-    screen_.write(0, last, place, Colour::LightGrey, Colour::Black);
-    new_line();
-    screen_.write(0, last, prompt, Colour::LightGrey, Colour::Black);
-    screen_.cursor = Point{std::min(static_cast<int>(prompt.size()), kScreenWidth - 1), last};
+    console_line(place);
+    console_line(prompt);
+    screen_.cursor =
+        Point{std::min(static_cast<int>(prompt.size()), kScreenWidth - 1), kScreenHeight - 1};
     backend_.present(screen_);
     for (;;) {
         std::optional<Event> event = backend_.wait_event();
@@ -293,6 +295,17 @@ int Application::report_unhandled(std::string_view message, std::string_view mod
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     return 255;
+}
+
+void Application::console_line(std::string_view text) {
+    for (int y = 0; y + 1 < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            screen_.at(x, y) = screen_.at(x, y + 1);
+        }
+    }
+    const Rect bottom{0, kScreenHeight - 1, kScreenWidth, 1};
+    screen_.fill(bottom, ' ', Colour::LightGrey, Colour::Black);
+    screen_.write(0, bottom.top, text, Colour::LightGrey, Colour::Black);
 }
 
 int Application::run_program(const std::function<void()>& start) {

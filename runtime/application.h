@@ -119,10 +119,18 @@ class Application {
     // Runs the event loop until done() holds.
     void event_loop(const std::function<bool()>& done);
     void dispatch(const Event& event);
+    // The form an event goes to, if any; a press also raises and captures it.
     Form* input_form(const Event& event);
+    Form* pointer_capture(MouseAction action);
+    // The topmost visible form at p.
+    Form* form_at(Point p) const;
     bool is_loaded(const Form& form) const;
+    std::vector<std::unique_ptr<Form>>::iterator position_of(const Form& form);
     void release_backend();
     int report_unhandled(std::string_view message, std::string_view module);
+    // Scrolls the screen up a row, as a console does, and writes text in the
+    // bottom row.
+    void console_line(std::string_view text);
 
     std::vector<Form*> modal_stack_;               // innermost last
     std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed once no procedure runs
