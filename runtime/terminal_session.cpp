@@ -127,6 +127,26 @@ void on_continue(int /*signal_number*/) {
     errno = saved_errno;
 }
 
+struct sigaction action_for(int signal_number) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (signal_number == SIGWINCH) {
+        action.sa_handler = on_resize;
+    } else if (signal_number == SIGTSTP) {
+        action.sa_handler = on_stop;
+        // Unblocked, so that the raise inside the handler stops at once.
+        action.sa_flags |= SA_NODEFER;
+    } else if (signal_number == SIGCONT) {
+        action.sa_handler = on_continue;
+    } else {
+        action.sa_handler = on_ending_signal;
+        // The re-raise inside the handler must not wait for its return.
+        action.sa_flags |= SA_NODEFER;
+    }
+    return action;
+}
+
 // Returns the actions there were before, to be put back at the end.
 std::vector<struct sigaction> install_handlers() {
     std::vector<struct sigaction> previous(kHandledSignals.size());
@@ -139,22 +159,7 @@ std::vector<struct sigaction> install_handlers() {
             signal_number != SIGCONT) {
             continue;
         }
-        struct sigaction action {};
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (signal_number == SIGWINCH) {
-            action.sa_handler = on_resize;
-        } else if (signal_number == SIGTSTP) {
-            action.sa_handler = on_stop;
-            // Unblocked, so that the raise inside the handler stops at once.
-            action.sa_flags |= SA_NODEFER;
-        } else if (signal_number == SIGCONT) {
-            action.sa_handler = on_continue;
-        } else {
-            action.sa_handler = on_ending_signal;
-            // The re-raise inside the handler must not wait for its return.
-            action.sa_flags |= SA_NODEFER;
-        }
+        const struct sigaction action = action_for(signal_number);
         sigaction(signal_number, &action, nullptr);
     }
     return previous;
@@ -191,6 +196,32 @@ termios raw_modes(termios modes) {
     return modes;
 }
 
+// What the terminal is sent to take on the session's modes and to put them
+// down again: alternate screen, no line wrap, no cursor, mouse reports with
+// drags, bracketed paste.
+struct ModeStrings {
+    std::string enter;
+    std::string leave;
+};
+
+ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
+    std::string mouse = "\x1b[?1000h\x1b[?1002h";
+    std::string mouse_off = "\x1b[?1002l\x1b[?1000l";
+    if (capabilities.sgr_mouse) {
+        mouse += "\x1b[?1006h";
+        mouse_off = "\x1b[?1006l" + mouse_off;
+    }
+    ModeStrings modes;
+    modes.enter = capabilities.enter_alternate_screen + "\x1b[?7l" + capabilities.hide_cursor +
+                  mouse + "\x1b[?2004h";
+    modes.leave = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h";
+    if (capabilities.leave_alternate_screen.empty()) {
+        modes.leave += "\x1b[H\x1b[2J";  // no alternate screen: do not leave the forms behind
+    }
+    modes.leave += capabilities.show_cursor + capabilities.leave_alternate_screen;
+    return modes;
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabilities& capabilities)
@@ -204,20 +235,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
         throw std::runtime_error(std::string("cannot read the terminal modes: ") +
                                  std::strerror(errno));
     }
-    std::string mouse = "\x1b[?1000h\x1b[?1002h";
-    std::string mouse_off = "\x1b[?1002l\x1b[?1000l";
-    if (capabilities.sgr_mouse) {
-        mouse += "\x1b[?1006h";
-        mouse_off = "\x1b[?1006l" + mouse_off;
-    }
-    const std::string enter = capabilities.enter_alternate_screen + "\x1b[?7l" +
-                              capabilities.hide_cursor + mouse + "\x1b[?2004h";
-    std::string leave = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h";
-    if (capabilities.leave_alternate_screen.empty()) {
-        leave += "\x1b[H\x1b[2J";  // no alternate screen: do not leave the forms behind
-    }
-    leave += capabilities.show_cursor + capabilities.leave_alternate_screen;
-
+    const ModeStrings modes = mode_strings(capabilities);
     int wake_pipe[2];
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -226,8 +244,8 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.out_fd = out_fd;
     s.saved = saved;
     s.raw = raw_modes(saved);
-    s.enter_length = copy_into(s.enter, enter);
-    s.leave_length = copy_into(s.leave, leave);
+    s.enter_length = copy_into(s.enter, modes.enter);
+    s.leave_length = copy_into(s.leave, modes.leave);
     s.wake_read = wake_pipe[0];
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
