@@ -8,6 +8,13 @@
 #include "runtime/command_button.h"
 
 namespace runtime {
+namespace {
+
+bool takes_tab(const Control& control) {
+    return control.tab_stop() && control.can_take_focus();
+}
+
+}  // namespace
 
 Form::Form(Application& app, std::string module_name, FormSettings settings)
     : app_(app), module_name_(std::move(module_name)), settings_(std::move(settings)) {}
@@ -65,14 +72,6 @@ void Form::focus(Control* control) {
         }
     }
 }
-
-namespace {
-
-bool takes_tab(const Control& control) {
-    return control.tab_stop() && control.can_take_focus();
-}
-
-}  // namespace
 
 void Form::focus_first() {
     Control* first = nullptr;
@@ -205,12 +204,7 @@ Control* Form::control_at(Point p) const {
 bool Form::handle_mouse(const MouseEvent& mouse) {
     const Point p{mouse.x, mouse.y};
     if (drag_anchor_) {
-        if (mouse.action == MouseAction::Drag || mouse.action == MouseAction::Release) {
-            move_to(Point{p.x - drag_anchor_->x, p.y - drag_anchor_->y});
-        }
-        if (mouse.action != MouseAction::Drag) {
-            drag_anchor_.reset();
-        }
+        drag_by_title_bar(mouse);
         return true;
     }
     if (mouse.action == MouseAction::Drag || mouse.action == MouseAction::Release) {
@@ -224,15 +218,34 @@ bool Form::handle_mouse(const MouseEvent& mouse) {
         Control* target = control_at(p);
         return target != nullptr && target->handle_mouse(mouse);
     }
-    // A press. One that misses the focused control closes its drop-down.
+    return handle_press(mouse);
+}
+
+void Form::drag_by_title_bar(const MouseEvent& mouse) {
+    if (mouse.action == MouseAction::Drag || mouse.action == MouseAction::Release) {
+        move_to(Point{mouse.x - drag_anchor_->x, mouse.y - drag_anchor_->y});
+    }
+    if (mouse.action != MouseAction::Drag) {
+        drag_anchor_.reset();
+    }
+}
+
+bool Form::on_title_bar(Point p) const {
+    const Rect outer = bounds();
+    return settings_.border_style != 0 && p.y == outer.top && p.x >= outer.left &&
+           p.x < outer.right();
+}
+
+bool Form::handle_press(const MouseEvent& mouse) {
+    const Point p{mouse.x, mouse.y};
+    // A press that misses the focused control closes its drop-down.
     Control* target = control_at(p);
     if (focused_ != nullptr && focused_ != target) {
         focused_->close_overlay();
     }
-    const Rect outer = bounds();
-    if (settings_.border_style != 0 && p.y == outer.top && p.x >= outer.left &&
-        p.x < outer.right()) {
+    if (on_title_bar(p)) {
         if (mouse.button == 0) {
+            const Rect outer = bounds();
             drag_anchor_ = Point{p.x - outer.left, p.y - outer.top};
         }
         return true;

@@ -75,6 +75,11 @@ class Form : public Container {
 
     bool handle_key(const KeyEvent& key);
     bool handle_mouse(const MouseEvent& mouse);
+    bool handle_press(const MouseEvent& mouse);
+    // Moves the form with the pointer that gripped its title bar; any other
+    // action than a drag lets go.
+    void drag_by_title_bar(const MouseEvent& mouse);
+    bool on_title_bar(Point p) const;
     Control* control_at(Point p) const;
     template <class Button>
     Button* button_where(bool (Button::*flag)() const) const;
