@@ -151,15 +151,8 @@ std::optional<Event> TerminalBackend::wait_event() {
         if (input_ended_) {
             return std::nullopt;
         }
-        int timeout_ms = -1;
-        if (auto deadline = decoder_.deadline()) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
-                                                                     InputDecoder::Clock::now());
-            timeout_ms =
-                static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-        }
         pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
-        int ready = poll(fds, 2, timeout_ms);
+        int ready = poll(fds, 2, poll_timeout_ms());
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -168,18 +161,32 @@ std::optional<Event> TerminalBackend::wait_event() {
             continue;
         }
         const auto now = InputDecoder::Clock::now();
-        if ((fds[0].revents & POLLIN) != 0) {
-            char buffer[kReadSize];
-            ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
-            if (n > 0) {
-                take(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now));
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                input_ended_ = true;
-            }
-        } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        read_input(fds[0].revents, now);
+        take(decoder_.flush(now));
+    }
+}
+
+int TerminalBackend::poll_timeout_ms() const {
+    const auto deadline = decoder_.deadline();
+    if (!deadline) {
+        return -1;  // nothing waits: until input comes
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - InputDecoder::Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+void TerminalBackend::read_input(short revents, InputDecoder::TimePoint now) {
+    if ((revents & POLLIN) != 0) {
+        char buffer[kReadSize];
+        ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            take(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
             input_ended_ = true;
         }
-        take(decoder_.flush(now));
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        input_ended_ = true;
     }
 }
 

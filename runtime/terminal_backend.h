@@ -44,6 +44,10 @@ class TerminalBackend : public Backend {
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
+    // How long a poll may wait before the decoder has a time-out to flush.
+    int poll_timeout_ms() const;
+    // Reads what the terminal sent, after a poll reported revents for it.
+    void read_input(short revents, InputDecoder::TimePoint now);
 
     int in_fd_;
     int out_fd_;
