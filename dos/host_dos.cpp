@@ -39,6 +39,11 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
 }  // namespace
 
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd) {
+    add_drives(std::move(drives));
+    enter_current_folder(host_cwd);
+}
+
+void HostDos::add_drives(std::vector<Drive> drives) {
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     for (auto& drive : drives) {
@@ -63,7 +68,10 @@ HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd) {
     if (drives_.empty()) {
         throw ConfigError("DOS_DRIVES: no drive is given");
     }
+}
 
+void HostDos::enter_current_folder(const fs::path& host_cwd) {
+    // Of the drives whose root holds the folder, the one with the deepest root.
     std::error_code ec;
     fs::path cwd = fs::canonical(host_cwd, ec);
     DriveState* holder = nullptr;

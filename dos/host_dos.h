@@ -80,6 +80,12 @@ class HostDos : public Services {
         std::optional<std::string> device;
     };
 
+    // Keeps the drives sorted by letter; fails for none, for a letter given
+    // twice and for a fixed drive without its folder.
+    void add_drives(std::vector<Drive> drives);
+    // Makes the drive holding the host folder current, with the folder as
+    // its current directory; fails when no drive holds it.
+    void enter_current_folder(const std::filesystem::path& host_cwd);
     Resolved resolve(std::string_view path, Use use);
     void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);
