@@ -165,37 +165,38 @@ bool DriveList::handle_key(const KeyEvent& key) {
     if (entries_.empty()) {
         return false;
     }
-    const std::size_t last = entries_.size() - 1;
     if (key.alt && (key.key == Key::Down || key.key == Key::Up)) {
-        if (open_) {
-            close_drop_down();
-        } else {
-            open_drop_down();
-        }
+        toggle_drop_down();
         return true;
     }
     if (key.alt || key.ctrl) {
         return false;
     }
-    if (open_) {
-        switch (key.key) {
-            case Key::Enter:
-                close_drop_down();
-                choose(position_.highlighted);
-                return true;
-            case Key::Escape:
-                close_drop_down();
-                return true;
-            case Key::Character:
-                if (const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
-                    index <= last) {
-                    highlight(index);
-                }
-                return true;
-            default:
-                return position_.move_highlight(key.key, entries_.size(), overlay_rows());
-        }
+    return open_ ? handle_drop_down_key(key) : handle_closed_key(key);
+}
+
+bool DriveList::handle_drop_down_key(const KeyEvent& key) {
+    switch (key.key) {
+        case Key::Enter:
+            close_drop_down();
+            choose(position_.highlighted);
+            return true;
+        case Key::Escape:
+            close_drop_down();
+            return true;
+        case Key::Character:
+            if (const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
+                index < entries_.size()) {
+                highlight(index);
+            }
+            return true;
+        default:
+            return position_.move_highlight(key.key, entries_.size(), overlay_rows());
     }
+}
+
+bool DriveList::handle_closed_key(const KeyEvent& key) {
+    const std::size_t last = entries_.size() - 1;
     switch (key.key) {
         case Key::Up:
             choose(selected_ == 0 ? 0 : selected_ - 1);
@@ -225,38 +226,7 @@ bool DriveList::handle_key(const KeyEvent& key) {
 bool DriveList::handle_mouse(const MouseEvent& mouse) {
     const Point at{mouse.x, mouse.y};
     if (overlay_contains(at)) {
-        const Rect area = overlay_area();
-        if (!area.contains(at)) {
-            return true;  // the border
-        }
-        const bool on_bar = overlay_scrolls() && mouse.x == area.right() - 1;
-        const ListScrollBar bar = position_.scroll_bar(area, entries_.size(), overlay_rows());
-        switch (mouse.action) {
-            case MouseAction::Press:
-                if (mouse.button != 0) {
-                    return true;
-                }
-                if (on_bar) {
-                    position_.first_shown = bar.first_after_press(mouse.y);
-                    return true;
-                }
-                close_drop_down();
-                choose(position_.first_shown + static_cast<std::size_t>(mouse.y - area.top));
-                return true;
-            case MouseAction::Drag:
-                if (on_bar) {
-                    position_.first_shown = bar.first_after_drag(mouse.y);
-                } else {
-                    highlight(position_.first_shown + static_cast<std::size_t>(mouse.y - area.top));
-                }
-                return true;
-            case MouseAction::WheelUp:
-            case MouseAction::WheelDown:
-                position_.wheel(mouse.action, entries_.size(), overlay_rows());
-                return true;
-            case MouseAction::Release:
-                return true;
-        }
+        handle_drop_down_mouse(mouse);
         return true;
     }
     if (!bounds().contains(at)) {
@@ -267,14 +237,54 @@ bool DriveList::handle_mouse(const MouseEvent& mouse) {
         return false;
     }
     if (mouse.action == MouseAction::Press && mouse.button == 0) {
-        if (open_) {
-            close_drop_down();
-        } else {
-            open_drop_down();
-        }
+        toggle_drop_down();
         return true;
     }
     return mouse.action == MouseAction::Release;
+}
+
+void DriveList::handle_drop_down_mouse(const MouseEvent& mouse) {
+    const Rect area = overlay_area();
+    if (!area.contains({mouse.x, mouse.y})) {
+        return;  // the border
+    }
+    const bool on_bar = overlay_scrolls() && mouse.x == area.right() - 1;
+    const ListScrollBar bar = position_.scroll_bar(area, entries_.size(), overlay_rows());
+    const std::size_t entry = position_.first_shown + static_cast<std::size_t>(mouse.y - area.top);
+    switch (mouse.action) {
+        case MouseAction::Press:
+            if (mouse.button != 0) {
+                return;
+            }
+            if (on_bar) {
+                position_.first_shown = bar.first_after_press(mouse.y);
+                return;
+            }
+            close_drop_down();
+            choose(entry);
+            return;
+        case MouseAction::Drag:
+            if (on_bar) {
+                position_.first_shown = bar.first_after_drag(mouse.y);
+            } else {
+                highlight(entry);
+            }
+            return;
+        case MouseAction::WheelUp:
+        case MouseAction::WheelDown:
+            position_.wheel(mouse.action, entries_.size(), overlay_rows());
+            return;
+        case MouseAction::Release:
+            return;
+    }
+}
+
+void DriveList::toggle_drop_down() {
+    if (open_) {
+        close_drop_down();
+    } else {
+        open_drop_down();
+    }
 }
 
 }  // namespace runtime

@@ -46,6 +46,11 @@ class DriveList : public Control {
 
     void open_drop_down();
     void close_drop_down() { open_ = false; }
+    void toggle_drop_down();
+    bool handle_drop_down_key(const KeyEvent& key);
+    bool handle_closed_key(const KeyEvent& key);
+    // Every mouse event inside the drop-down, its border included, is its own.
+    void handle_drop_down_mouse(const MouseEvent& mouse);
     // Moves the drop-down's highlight and keeps it in view.
     void highlight(std::size_t index);
     bool opens_below() const;
