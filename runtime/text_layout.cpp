@@ -18,53 +18,48 @@ std::size_t after_break(std::string_view text, std::size_t i) {
 }  // namespace
 
 std::vector<TextRow> layout_rows(std::string_view text, int width) {
-    const std::size_t w = static_cast<std::size_t>(std::max(width, 1));
-    const std::size_t n = text.size();
+    const std::size_t row_width = static_cast<std::size_t>(std::max(width, 1));
+    const std::size_t size = text.size();
     std::vector<TextRow> rows;
-    std::size_t s = 0;
+    std::size_t begin = 0;
     for (;;) {
-        const std::size_t limit = std::min(n, s + w);
-        std::size_t i = s;
-        std::size_t last_blank = s;  // s itself means none: a row breaks after a blank only
-                                     // when something stands before it
-        while (i < limit && text[i] != kCr) {
-            if (text[i] == kBlank) {
-                last_blank = i;
+        const std::size_t limit = std::min(size, begin + row_width);
+        std::size_t pos = begin;
+        // begin itself means none: a row breaks after a blank only when
+        // something stands before it.
+        std::size_t last_blank = begin;
+        while (pos < limit && text[pos] != kCr) {
+            if (text[pos] == kBlank) {
+                last_blank = pos;
             }
-            ++i;
+            ++pos;
         }
-        if (i == n) {
-            rows.push_back({s, n - s, n, false});
+        if (pos == size) {
+            rows.push_back({begin, size - begin, size, false});
             return rows;
         }
-        if (text[i] == kCr) {
-            rows.push_back({s, i - s, after_break(text, i), false});
-            s = rows.back().next;
-            continue;
-        }
-        // The line is wider than the row.
-        if (text[i] == kBlank) {
-            // Blanks at the width hang off the row; a line break or the end
-            // right after them ends the row as usual.
-            std::size_t j = i;
-            while (j < n && text[j] == kBlank) {
-                ++j;
-            }
-            if (j == n) {
-                rows.push_back({s, n - s, n, false});
+        if (text[pos] == kCr) {
+            rows.push_back({begin, pos - begin, after_break(text, pos), false});
+        } else if (text[pos] == kBlank) {
+            // The line is wider than the row. Blanks at the width hang off the
+            // row; a line break or the end right after them ends the row as usual.
+            const std::size_t after_blanks = text.find_first_not_of(kBlank, pos);
+            if (after_blanks == std::string_view::npos) {
+                rows.push_back({begin, size - begin, size, false});
                 return rows;
             }
-            if (text[j] == kCr) {
-                rows.push_back({s, j - s, after_break(text, j), false});
+            if (text[after_blanks] == kCr) {
+                rows.push_back(
+                    {begin, after_blanks - begin, after_break(text, after_blanks), false});
             } else {
-                rows.push_back({s, j - s, j, true});
+                rows.push_back({begin, after_blanks - begin, after_blanks, true});
             }
-        } else if (last_blank > s) {
-            rows.push_back({s, last_blank + 1 - s, last_blank + 1, true});
+        } else if (last_blank > begin) {
+            rows.push_back({begin, last_blank + 1 - begin, last_blank + 1, true});
         } else {
-            rows.push_back({s, w, s + w, true});
+            rows.push_back({begin, row_width, begin + row_width, true});  // a word cut at the width
         }
-        s = rows.back().next;
+        begin = rows.back().next;
     }
 }
 
