@@ -7,9 +7,35 @@
 #include "runtime/headless_backend.h"
 
 namespace runtime {
+namespace {
+
+KeyEvent key_of_byte(std::uint8_t byte) {
+    switch (byte) {
+        case '\r':
+        case '\n':
+            return KeyEvent{.key = Key::Enter};
+        case '\t':
+            return KeyEvent{.key = Key::Tab};
+        case 0x1B:
+            return KeyEvent{.key = Key::Escape};
+        case 0x08:
+            return KeyEvent{.key = Key::Backspace};
+        default:
+            return KeyEvent{.key = Key::Character, .ch = byte};
+    }
+}
+
+}  // namespace
 
 struct HeadlessSession::Impl {
     explicit Impl(dos::Services& services) : app(backend, services) {}
+
+    // Hands the events to the program, waits until it wants more or has
+    // ended, and passes on its failure.
+    void deliver(const std::vector<Event>& events) {
+        backend.send(events);
+        rethrow_failure();
+    }
 
     // Hands a failure of the program thread to the test thread, once.
     void rethrow_failure() {
@@ -61,33 +87,12 @@ void HeadlessSession::start_program(std::function<int(Application&)> run) {
 }
 
 void HeadlessSession::send(const Event& event) {
-    impl_->backend.send({event});
-    impl_->rethrow_failure();
+    impl_->deliver({event});
 }
 
 void HeadlessSession::press(Key key, bool shift, bool alt, bool ctrl) {
     send(KeyEvent{.key = key, .alt = alt, .ctrl = ctrl, .shift = shift});
 }
-
-namespace {
-
-KeyEvent key_of_byte(std::uint8_t byte) {
-    switch (byte) {
-        case '\r':
-        case '\n':
-            return KeyEvent{.key = Key::Enter};
-        case '\t':
-            return KeyEvent{.key = Key::Tab};
-        case 0x1B:
-            return KeyEvent{.key = Key::Escape};
-        case 0x08:
-            return KeyEvent{.key = Key::Backspace};
-        default:
-            return KeyEvent{.key = Key::Character, .ch = byte};
-    }
-}
-
-}  // namespace
 
 void HeadlessSession::type(std::string_view cp850_text) {
     std::vector<Event> events;
@@ -95,8 +100,7 @@ void HeadlessSession::type(std::string_view cp850_text) {
     for (const char c : cp850_text) {
         events.emplace_back(key_of_byte(static_cast<std::uint8_t>(c)));
     }
-    impl_->backend.send(events);
-    impl_->rethrow_failure();
+    impl_->deliver(events);
 }
 
 void HeadlessSession::paste(std::string_view cp850_text) {
@@ -104,24 +108,21 @@ void HeadlessSession::paste(std::string_view cp850_text) {
 }
 
 void HeadlessSession::click(int x, int y) {
-    impl_->backend.send({MouseEvent{.action = MouseAction::Press, .x = x, .y = y},
-                         MouseEvent{.action = MouseAction::Release, .x = x, .y = y}});
-    impl_->rethrow_failure();
+    impl_->deliver({MouseEvent{.action = MouseAction::Press, .x = x, .y = y},
+                    MouseEvent{.action = MouseAction::Release, .x = x, .y = y}});
 }
 
 void HeadlessSession::double_click(int x, int y) {
-    impl_->backend.send({MouseEvent{.action = MouseAction::Press, .x = x, .y = y},
-                         MouseEvent{.action = MouseAction::Release, .x = x, .y = y},
-                         MouseEvent{.action = MouseAction::Press, .x = x, .y = y, .clicks = 2},
-                         MouseEvent{.action = MouseAction::Release, .x = x, .y = y}});
-    impl_->rethrow_failure();
+    impl_->deliver({MouseEvent{.action = MouseAction::Press, .x = x, .y = y},
+                    MouseEvent{.action = MouseAction::Release, .x = x, .y = y},
+                    MouseEvent{.action = MouseAction::Press, .x = x, .y = y, .clicks = 2},
+                    MouseEvent{.action = MouseAction::Release, .x = x, .y = y}});
 }
 
 void HeadlessSession::drag(int from_x, int from_y, int to_x, int to_y) {
-    impl_->backend.send({MouseEvent{.action = MouseAction::Press, .x = from_x, .y = from_y},
-                         MouseEvent{.action = MouseAction::Drag, .x = to_x, .y = to_y},
-                         MouseEvent{.action = MouseAction::Release, .x = to_x, .y = to_y}});
-    impl_->rethrow_failure();
+    impl_->deliver({MouseEvent{.action = MouseAction::Press, .x = from_x, .y = from_y},
+                    MouseEvent{.action = MouseAction::Drag, .x = to_x, .y = to_y},
+                    MouseEvent{.action = MouseAction::Release, .x = to_x, .y = to_y}});
 }
 
 const ScreenBuffer& HeadlessSession::screen() const {
