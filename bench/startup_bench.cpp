@@ -1,7 +1,9 @@
-// Start-up of PLACIFY against Debian's dialog showing an input box, each on a
-// terminal of its own (a pseudo-terminal of 80 x 25): the time until the
-// first output arrives, the time until the first screen is complete (the last
-// byte before the output falls silent), and the peak memory of the process.
+// Start-up of PLACIFY against Debian's dialog showing an input box and against
+// a bare program that only enters the terminal's modes and draws one full
+// frame, each on a terminal of its own (a pseudo-terminal of 80 x 25): the time
+// until the first output arrives, the time until the first screen is complete
+// (the last byte before the output falls silent), and the peak memory of the
+// process.
 
 #include <poll.h>
 #include <pty.h>
@@ -45,6 +47,7 @@ struct Startup {
         _exit(126);
     }
     setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
     unsetenv("DOS_DRIVES");
     std::vector<char*> args;
     for (const auto& arg : program.argv) {
@@ -152,16 +155,23 @@ void run() {
         {"dialog", "--inputbox", "Installation directory:", "8", "50", "C:\\SENTRIVO"},
         copy.path(),
         "Installation directory:"};
+    const std::filesystem::path build =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+    const Program bare{
+        {(build / "tools" / "terminal_bare").string()}, copy.path(), "One full frame"};
 
     std::vector<Startup> ours;
     std::vector<Startup> theirs;
-    // Alternating, so that both meet the same state of the machine.
+    std::vector<Startup> least;
+    // Alternating, so that all three meet the same state of the machine.
     for (int i = 0; i < kRuns; ++i) {
         ours.push_back(start_once(placify));
         theirs.push_back(start_once(dialog));
+        least.push_back(start_once(bare));
     }
     report_startups("placify", ours);
     report_startups("dialog_inputbox", theirs);
+    report_startups("bare", least);
 }
 
 const bench::Registration registration{"startup", run};
