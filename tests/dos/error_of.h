@@ -1,12 +1,9 @@
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 
 #include "dos/run_error.h"
+#include "tests/support/child_process.h"
 
 namespace testing_support {
 
@@ -20,36 +17,10 @@ inline int error_of(const std::function<void()>& action) {
     return 0;
 }
 
-// What in_child returns besides error numbers: the child threw something
-// other than a run-time error; the child was killed or could not be started
-// (never an exit code).
-inline constexpr int kChildThrewOther = 250;
-inline constexpr int kChildGaveNoCode = 300;
-
-// Runs the action in a forked child, for what must not touch the test's own
-// process (limits, a replaced process image), and returns the child's exit
-// code: error_of(action), kChildThrewOther, or kChildGaveNoCode. The child ends
-// with _exit, so it reports through the code only, never through gtest.
+// Runs the action in a forked child and returns error_of(action) as the
+// child's exit code (or kChildThrew, kChildDidNotExit).
 inline int in_child(const std::function<void()>& action) {
-    pid_t child = ::fork();
-    if (child < 0) {
-        return kChildGaveNoCode;
-    }
-    if (child == 0) {
-        int code = kChildThrewOther;
-        try {
-            code = error_of(action);
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return kChildGaveNoCode;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kChildGaveNoCode;
+    return run_in_child([&] { return error_of(action); });
 }
 
 }  // namespace testing_support

@@ -20,17 +20,15 @@
 #include <string>
 
 #include "dos/unique_fd.h"
+#include "tests/support/child_process.h"
 
 namespace testing_support {
 
 // The user a child of root becomes to meet the permission bits.
 inline constexpr uid_t kNobody = 65534;
 
-// Exit codes of run_unprivileged's child that are not the action's own.
+// The exit code of run_unprivileged's child when root could not become kNobody.
 inline constexpr int kCannotDropPrivileges = 253;
-inline constexpr int kActionThrew = 254;
-// Never an exit code: the child was killed or could not be started.
-inline constexpr int kChildDidNotExit = 1000;
 
 // Whether a user without any rights of owner or group may pass through every
 // folder on the way to the folder and through the folder itself.
@@ -81,36 +79,19 @@ inline std::filesystem::path reachable_temp_directory() {
 }
 
 // Runs the action in a forked child and returns the child's exit code: the
-// action's result (0 to 252), kActionThrew, kCannotDropPrivileges when root
-// could not become kNobody, or kChildDidNotExit. A child of root first gives
-// up its groups, group and user for kNobody's, so that permission bits bind
-// it; an unprivileged user runs the action as itself. The child ends with
-// _exit: the action reports through its result only, never through gtest.
+// action's result (0 to 252), kCannotDropPrivileges when root could not become
+// kNobody, or what run_in_child returns besides. A child of root first gives up
+// its groups, group and user for kNobody's, so that permission bits bind it; an
+// unprivileged user runs the action as itself.
 inline int run_unprivileged(const std::function<int()>& action) {
-    pid_t child = ::fork();
-    if (child < 0) {
-        return kChildDidNotExit;
-    }
-    if (child == 0) {
+    return run_in_child([&] {
         if (::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
              ::setresuid(kNobody, kNobody, kNobody) != 0 || ::geteuid() == 0)) {
-            ::_exit(kCannotDropPrivileges);
+            return kCannotDropPrivileges;
         }
-        int code = kActionThrew;
-        try {
-            code = action();
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return kChildDidNotExit;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kChildDidNotExit;
+        return action();
+    });
 }
 
 // Sets the immutable attribute of a folder while it lives: nothing can be
