@@ -16,10 +16,10 @@
 #include "bench/bench.h"
 #include "bench/measure.h"
 #include "dos/host_dos.h"
-#include "runtime/application.h"
-#include "runtime/dir_list.h"
-#include "runtime/form.h"
-#include "runtime/headless_session.h"
+#include "forms/application.h"
+#include "forms/dir_list.h"
+#include "forms/form.h"
+#include "headless/headless_session.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "bench/bench.h"
 #include "bench/measure.h"
 #include "dos/host_dos.h"
-#include "runtime/application.h"
-#include "runtime/form.h"
-#include "runtime/headless_session.h"
-#include "runtime/text_box.h"
+#include "forms/application.h"
+#include "forms/form.h"
+#include "headless/headless_session.h"
+#include "forms/text_box.h"
 
 namespace {
 

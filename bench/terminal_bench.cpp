@@ -4,12 +4,12 @@
 #include "bench/bench.h"
 #include "bench/measure.h"
 #include "dos/host_dos.h"
-#include "runtime/application.h"
-#include "runtime/command_button.h"
-#include "runtime/form.h"
-#include "runtime/headless_session.h"
-#include "runtime/terminal_output.h"
-#include "runtime/text_box.h"
+#include "forms/application.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "headless/headless_session.h"
+#include "terminal/terminal_output.h"
+#include "forms/text_box.h"
 
 namespace {
 

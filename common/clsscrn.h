@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/application.h"
-#include "runtime/form.h"
+#include "forms/application.h"
+#include "forms/form.h"
 
 namespace common {
 

@@ -6,11 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-// Compiled into this target itself, so that the fuzzer's coverage reaches it.
-#include "runtime/bracketed_paste.cpp"
-#include "runtime/input_decoder.cpp"
-#include "runtime/key_sequences.cpp"
-#include "runtime/mouse_tracker.cpp"
+#include "terminal/input_decoder.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "runtime/application.h"
-#include "runtime/colour.h"
-#include "runtime/command_button.h"
-#include "runtime/form.h"
-#include "runtime/text_box.h"
+#include "forms/application.h"
+#include "screen/colour.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "forms/text_box.h"
 
 namespace location {
 

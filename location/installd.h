@@ -1,13 +1,13 @@
 #pragma once
 
-#include "runtime/application.h"
-#include "runtime/colour.h"
-#include "runtime/command_button.h"
-#include "runtime/dir_list.h"
-#include "runtime/drive_list.h"
-#include "runtime/form.h"
-#include "runtime/frame.h"
-#include "runtime/text_box.h"
+#include "forms/application.h"
+#include "screen/colour.h"
+#include "forms/command_button.h"
+#include "forms/dir_list.h"
+#include "forms/drive_list.h"
+#include "forms/form.h"
+#include "forms/frame.h"
+#include "forms/text_box.h"
 
 namespace location {
 

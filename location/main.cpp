@@ -1,5 +1,5 @@
 #include "location/installd.h"
-#include "runtime/terminal_main.h"
+#include "program/terminal_main.h"
 
 int main() {
     return runtime::run_on_terminal<location::Installd>();

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "dos/run_error.h"
-#include "runtime/application.h"
-#include "runtime/command_button.h"
-#include "runtime/form.h"
-#include "runtime/terminal_main.h"
-#include "runtime/text_box.h"
+#include "forms/application.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "program/terminal_main.h"
+#include "forms/text_box.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "dos/host_dos.h"
 #include "location/helpdir.h"
 #include "location/installd.h"
-#include "runtime/headless_session.h"
-#include "runtime/screen_svg.h"
+#include "headless/headless_session.h"
+#include "pictures/screen_svg.h"
 #include "welcome/welcome.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
-#include "runtime/colour.h"
-#include "runtime/display_charset.h"
-#include "runtime/screen_buffer.h"
-#include "runtime/terminal_capabilities.h"
-#include "runtime/terminal_output.h"
-#include "runtime/terminal_session.h"
+#include "screen/colour.h"
+#include "screen/display_charset.h"
+#include "screen/screen_buffer.h"
+#include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_output.h"
+#include "terminal/terminal_session.h"
 
 int main() {
     using namespace runtime;

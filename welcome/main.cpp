@@ -1,4 +1,4 @@
-#include "runtime/terminal_main.h"
+#include "program/terminal_main.h"
 #include "welcome/welcome.h"
 
 int main() {

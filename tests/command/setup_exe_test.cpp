@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "tests/command/child_process.h"
-#include "tests/dos/temp_folder.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

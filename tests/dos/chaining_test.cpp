@@ -9,8 +9,8 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
-#include "tests/dos/error_of.h"
-#include "tests/dos/temp_folder.h"
+#include "tests/support/error_of.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/privileges.h"
 
 namespace {

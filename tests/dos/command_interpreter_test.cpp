@@ -6,9 +6,9 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
-#include "tests/dos/env_guard.h"
-#include "tests/dos/error_of.h"
-#include "tests/dos/temp_folder.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/error_of.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dos/host_dos.h"
-#include "runtime/command_button.h"
-#include "runtime/form.h"
-#include "runtime/headless_session.h"
-#include "tests/common/fixed_text_lines.h"
-#include "tests/dos/temp_folder.h"
+#include "forms/command_button.h"
+#include "forms/form.h"
+#include "headless/headless_session.h"
+#include "tests/support/fixed_text_lines.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

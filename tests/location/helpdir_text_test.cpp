@@ -7,8 +7,8 @@
 
 #include "common/fixed_text.h"
 #include "location/helpdir.h"
-#include "runtime/text_layout.h"
-#include "tests/common/fixed_text_lines.h"
+#include "forms/text_layout.h"
+#include "tests/support/fixed_text_lines.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "runtime/colour.h"
+#include "screen/colour.h"
 #include "tests/location/placify_fixture.h"
 
 namespace location::testing {

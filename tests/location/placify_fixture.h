@@ -11,8 +11,8 @@
 
 #include "dos/host_dos.h"
 #include "location/installd.h"
-#include "runtime/control.h"
-#include "runtime/headless_session.h"
+#include "forms/control.h"
+#include "headless/headless_session.h"
 
 namespace location::testing {
 

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "dos/host_dos.h"
-#include "runtime/colour.h"
-#include "runtime/headless_session.h"
-#include "tests/dos/temp_folder.h"
+#include "screen/colour.h"
+#include "headless/headless_session.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/fixed_text.h"
-#include "runtime/text_layout.h"
-#include "tests/common/fixed_text_lines.h"
+#include "forms/text_layout.h"
+#include "tests/support/fixed_text_lines.h"
 #include "welcome/welcome.h"
 
 namespace {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include "forms/control.h"
+
+namespace runtime {
+
+// A command button of Width x Height cells with its caption centred. Pressed by
+// a mouse click, by Space or Enter while it has the focus, and as the form's
+// Default (Enter) or Cancel (Esc) button.
+class CommandButton : public Control {
+  public:
+    CommandButton(Container& container, Settings settings);
+
+    const std::string& caption() const { return settings_.text; }
+    bool is_default() const { return settings_.is_default; }
+    bool is_cancel() const { return settings_.is_cancel; }
+
+    // The Click event.
+    std::function<void()> on_click;
+    // Presses the button as the user would (runs on_click).
+    void click();
+
+    void draw(ScreenBuffer& screen) const override;
+    bool handle_key(const KeyEvent& key) override;
+    bool handle_mouse(const MouseEvent& mouse) override;
+
+  private:
+    bool pressed_ = false;  // a press landed here and its release is awaited
+};
+
+}  // namespace runtime

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "screen/colour.h"
+#include "screen/event.h"
+#include "screen/screen_buffer.h"
+
+namespace runtime {
+
+class Form;
+class Control;
+
+// The design settings of a control, as the form tables give them. Caption and
+// Text share one field. Settings a kind does not have are ignored by it.
+struct Settings {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::string text;  // Caption or Text
+    Colour back_color = Colour::LightGrey;
+    Colour fore_color = Colour::Black;
+    int border_style = 0;  // 0 none, 1 single
+    int tab_index = 0;
+    bool tab_stop = true;
+    bool multi_line = false;
+    int scroll_bars = 0;  // 0 none, 2 vertical
+    bool is_default = false;
+    bool is_cancel = false;
+};
+
+// A form or a frame: what a control is placed in.
+class Container {
+  public:
+    virtual ~Container() = default;
+    virtual Form& form() = 0;
+    // The client area in screen coordinates; children's left and top count
+    // from its top-left cell.
+    virtual Rect client_area() const = 0;
+};
+
+// A child of a form or a frame. Controls are members of their form class,
+// created with the design settings; the form keeps them in control order.
+class Control {
+  public:
+    Control(Container& container, Settings settings);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Form& form() { return form_; }
+    const Settings& settings() const { return settings_; }
+    // Where the control stands on the screen.
+    Rect bounds() const;
+
+    int tab_index() const { return settings_.tab_index; }
+    bool tab_stop() const { return settings_.tab_stop; }
+    virtual bool can_take_focus() const { return true; }
+
+    // Moves the focus here (the SetFocus method).
+    void set_focus();
+    bool has_focus() const;
+    // Whether to draw the focus: the control has its form's focus and the form
+    // is the active one, so that the screen marks only where the keys go.
+    bool shows_focus() const;
+
+    // The LostFocus event: the focus has just left the control.
+    std::function<void()> on_lost_focus;
+
+    // Run-time side: drawing and input while the control has the focus or is
+    // under the mouse. Handlers return true when they used the event.
+    virtual void draw(ScreenBuffer& screen) const = 0;
+    virtual bool handle_key(const KeyEvent& /*key*/) { return false; }
+    virtual bool handle_mouse(const MouseEvent& /*mouse*/) { return false; }
+    // Text pasted in one piece while the control has the focus; by default
+    // each printable byte is handled as a typed character.
+    virtual void handle_paste(std::string_view text);
+    // A drop-down part drawn over everything else of the form, if open.
+    virtual void draw_overlay(ScreenBuffer& /*screen*/) const {}
+    virtual bool overlay_contains(Point /*p*/) const { return false; }
+    // Closes the drop-down part, if open.
+    virtual void close_overlay() {}
+    virtual void focus_lost() {}
+
+  protected:
+    Container& container() { return container_; }
+    const Container& container() const { return container_; }
+    Settings settings_;
+
+  private:
+    Container& container_;
+    Form& form_;
+};
+
+}  // namespace runtime

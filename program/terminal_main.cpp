@@ -1,0 +1,59 @@
+#include "program/terminal_main.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dos/host_dos.h"
+#include "terminal/terminal_backend.h"
+
+namespace runtime {
+namespace {
+
+void error_line(const std::string& text) {
+    const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int run_on_terminal(const std::function<int(Application&)>& run) {
+    if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+        error_line("standard input and standard output must be a terminal");
+        return 1;
+    }
+    std::unique_ptr<dos::HostDos> dos;
+    try {
+        dos = dos::HostDos::from_environment();
+    } catch (const dos::ConfigError& error) {
+        // Its text is the whole line.
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    std::optional<TerminalBackend> backend;
+    try {
+        backend.emplace();
+    } catch (const std::exception& error) {
+        error_line(std::string("cannot use the terminal: ") + error.what());
+        return 1;
+    }
+    try {
+        Application app(*backend, *dos);
+        const int code = run(app);
+        backend->release();
+        return code;
+    } catch (const std::exception& error) {
+        // Nothing the program knows of; the terminal first, then the news.
+        backend->release();
+        error_line(std::string("internal error: ") + error.what());
+        return 255;
+    }
+}
+
+}  // namespace runtime

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "screen/event.h"
+#include "screen/screen_buffer.h"
+
+namespace runtime {
+
+// Where the screen is shown and input comes from: the user's terminal, or a
+// scripted queue in tests.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Shows the buffer (the backend sends only what changed since the last frame).
+    virtual void present(const ScreenBuffer& screen) = 0;
+    // Blocks until the next input event; nullopt when input has ended for good.
+    virtual std::optional<Event> wait_event() = 0;
+    // Hands the terminal to a child process, and takes it back afterwards
+    // (the next present() redraws everything).
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Restores the terminal for good: before a chain and at the end.
+    virtual void release() = 0;
+};
+
+}  // namespace runtime

@@ -1,0 +1,218 @@
+#include "terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sstream>
+
+namespace runtime {
+namespace {
+
+// Bytes taken in by one read.
+constexpr std::size_t kReadSize = 4096;
+
+}  // namespace
+
+std::vector<std::string> size_notice(TerminalSize size) {
+    // A size stays on one line: its blanks are kept apart from the word gaps.
+    constexpr char kTie = '\x01';
+    auto size_text = [](int columns, int rows) {
+        return std::to_string(columns) + kTie + 'x' + kTie + std::to_string(rows);
+    };
+    const std::string text = "This program needs a terminal of " +
+                             size_text(kScreenWidth, kScreenHeight) + "; this one is " +
+                             size_text(size.columns, size.rows) + ". Please enlarge it.";
+    const std::size_t width = static_cast<std::size_t>(std::max(1, size.columns));
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word;
+    std::string line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
+        while (line.size() > width) {
+            lines.push_back(line.substr(0, width));
+            line.erase(0, width);
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    for (std::string& l : lines) {
+        std::replace(l.begin(), l.end(), kTie, ' ');
+    }
+    return lines;
+}
+
+TerminalBackend::TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities,
+                                 DisplayCharset charset)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      capabilities_(capabilities),
+      output_(std::move(charset), capabilities.colours) {
+    session_.emplace(in_fd_, out_fd_, capabilities_);
+    size_ = session_->size();
+    if (!fits()) {
+        show_notice();
+    }
+}
+
+TerminalBackend::TerminalBackend()
+    : TerminalBackend(STDIN_FILENO, STDOUT_FILENO,
+                      TerminalCapabilities::from_terminfo(STDOUT_FILENO),
+                      DisplayCharset::from_environment()) {}
+
+TerminalBackend::~TerminalBackend() {
+    release();
+}
+
+bool TerminalBackend::fits() const {
+    // A terminal that cannot tell its size is taken to be large enough.
+    return size_.columns == 0 || (size_.columns >= kScreenWidth && size_.rows >= kScreenHeight);
+}
+
+void TerminalBackend::send(std::string_view bytes) {
+    if (!write_all(out_fd_, bytes)) {
+        input_ended_ = true;  // the terminal has gone
+    }
+}
+
+void TerminalBackend::present(const ScreenBuffer& screen) {
+    screen_ = screen;
+    // While a child has the terminal the frame waits for resume().
+    if (session_ && !session_->released() && !session_->suspended() && fits()) {
+        send(output_.frame(screen_));
+    }
+}
+
+void TerminalBackend::redraw() {
+    output_.invalidate();
+    if (fits()) {
+        send(output_.frame(screen_));
+    } else {
+        show_notice();
+    }
+}
+
+void TerminalBackend::show_notice() {
+    output_.invalidate();
+    const std::vector<std::string> lines = size_notice(size_);
+    std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+    const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int left = std::max(0, (size_.columns - static_cast<int>(lines[i].size())) / 2);
+        out += "\x1b[" + std::to_string(top + static_cast<int>(i) + 1) + ";" +
+               std::to_string(left + 1) + "H" + lines[i];
+    }
+    send(out);
+}
+
+void TerminalBackend::check_size() {
+    if (!session_ || !session_->take_wake()) {
+        return;
+    }
+    // A resize or a continue after a stop: draw everything again.
+    size_ = session_->size();
+    redraw();
+}
+
+void TerminalBackend::take(std::vector<Event> events) {
+    for (Event& event : events) {
+        // While the notice is shown the screen is not there to be pointed at.
+        if (!fits() && std::holds_alternative<MouseEvent>(event)) {
+            continue;
+        }
+        if (pending_.size() < kMaxHeldEvents) {
+            pending_.push_back(std::move(event));
+        }
+    }
+}
+
+std::optional<Event> TerminalBackend::wait_event() {
+    for (;;) {
+        if (!session_ || session_->released()) {
+            return std::nullopt;
+        }
+        check_size();
+        if (!pending_.empty() && fits()) {
+            Event event = std::move(pending_.front());
+            pending_.pop_front();
+            return event;
+        }
+        if (input_ended_) {
+            return std::nullopt;
+        }
+        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
+        int ready = poll(fds, 2, poll_timeout_ms());
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            input_ended_ = true;
+            continue;
+        }
+        const auto now = InputDecoder::Clock::now();
+        read_input(fds[0].revents, now);
+        take(decoder_.flush(now));
+    }
+}
+
+int TerminalBackend::poll_timeout_ms() const {
+    const auto deadline = decoder_.deadline();
+    if (!deadline) {
+        return -1;  // nothing waits: until input comes
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - InputDecoder::Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+void TerminalBackend::read_input(short revents, InputDecoder::TimePoint now) {
+    if ((revents & POLLIN) != 0) {
+        char buffer[kReadSize];
+        ssize_t n = ::read(in_fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            take(decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now));
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            input_ended_ = true;
+        }
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        input_ended_ = true;
+    }
+}
+
+void TerminalBackend::suspend() {
+    if (session_) {
+        session_->suspend();
+    }
+}
+
+void TerminalBackend::resume() {
+    if (!session_) {
+        session_.emplace(in_fd_, out_fd_, capabilities_);
+    } else {
+        session_->resume();
+    }
+    decoder_.reset();
+    size_ = session_->size();
+    redraw();
+}
+
+void TerminalBackend::release() {
+    if (session_) {
+        session_.reset();
+    }
+    pending_.clear();
+    decoder_.reset();
+}
+
+}  // namespace runtime

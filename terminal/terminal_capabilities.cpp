@@ -1,0 +1,85 @@
+#include "terminal/terminal_capabilities.h"
+
+#include <cstdlib>
+#include <string_view>
+
+// Last: it defines every capability name as a macro.
+#include <term.h>
+
+namespace runtime {
+namespace {
+
+// terminfo's string, or null when the entry lacks or cancels it.
+const char* string_capability(const char* name) {
+    char* value = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo's mark of a cancelled capability
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return nullptr;
+    }
+    return value;
+}
+
+// The string without terminfo's padding ("$<5>"), which only slow serial
+// terminals need.
+std::string without_padding(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            std::size_t end = text.find('>', i);
+            if (end != std::string_view::npos) {
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool starts_with(const char* text, std::string_view prefix) {
+    return text != nullptr && std::string_view(text).starts_with(prefix);
+}
+
+}  // namespace
+
+TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int colours,
+                                                        const char* smcup, const char* rmcup,
+                                                        const char* civis, const char* cnorm,
+                                                        const char* kmous, bool inside_tmux) {
+    TerminalCapabilities caps;
+    caps.colours = colours > 0 ? colours : 8;
+    if (smcup != nullptr && rmcup != nullptr) {
+        caps.enter_alternate_screen = without_padding(smcup);
+        caps.leave_alternate_screen = without_padding(rmcup);
+    } else if (starts_with(term, "linux") || starts_with(term, "vt")) {
+        caps.enter_alternate_screen.clear();
+        caps.leave_alternate_screen.clear();
+    }
+    if (civis != nullptr && cnorm != nullptr) {
+        caps.hide_cursor = without_padding(civis);
+        caps.show_cursor = without_padding(cnorm);
+    }
+    // tmux reads SGR reports whatever its terminfo entry says.
+    caps.sgr_mouse = starts_with(kmous, "\x1b[<") || starts_with(term, "xterm") ||
+                     starts_with(term, "tmux") || inside_tmux;
+    return caps;
+}
+
+TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* term) {
+    if (term == nullptr) {
+        term = std::getenv("TERM");
+    }
+    const bool inside_tmux = std::getenv("TMUX") != nullptr;
+    int error = 0;
+    if (term == nullptr || setupterm(term, fd, &error) != 0) {
+        return from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
+    }
+    TerminalCapabilities caps =
+        from_entries(term, tigetnum("colors"), string_capability("smcup"),
+                     string_capability("rmcup"), string_capability("civis"),
+                     string_capability("cnorm"), string_capability("kmous"), inside_tmux);
+    del_curterm(cur_term);
+    return caps;
+}
+
+}  // namespace runtime

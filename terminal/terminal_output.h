@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "screen/colour.h"
+#include "screen/display_charset.h"
+#include "screen/screen_buffer.h"
+
+namespace runtime {
+
+// The SGR colour state of one cell as the terminal is told it: ANSI colour
+// codes (30-37/90-97, 40-47/100-107) and bold.
+struct Pen {
+    int fore = 37;
+    int back = 40;
+    bool bold = false;
+    bool operator==(const Pen&) const = default;
+};
+
+// The pen showing DOS colours on a terminal of `colours` colours: with 16 or
+// more, the bright colours by the aixterm codes; with fewer, a bright
+// foreground as bold and a bright background as its dark counterpart.
+Pen pen_for(Colour fore, Colour back, int colours);
+
+// Writes the screen to a terminal as escape sequences, sending only the
+// cells that changed since the last frame, and keeps track of what the
+// terminal shows, where its cursor is and which colours are set.
+class TerminalOutput {
+  public:
+    TerminalOutput(DisplayCharset charset, int colours);
+
+    // The bytes that turn what the terminal shows into `next`: nothing when
+    // nothing changed; after invalidate(), a cleared terminal and every cell.
+    std::string frame(const ScreenBuffer& next);
+    // Forgets what the terminal shows (after a resize, a child process, a
+    // notice drawn over it).
+    void invalidate();
+
+  private:
+    void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
+    void put_cell(std::string& out, int x, int y, const Cell& cell);
+    void set_pen(std::string& out, const Pen& pen);
+    void place_cursor(std::string& out, const std::optional<Point>& cursor);
+
+    DisplayCharset charset_;
+    int colours_;
+    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
+    std::optional<Point> terminal_cursor_;
+    std::optional<Pen> pen_;
+    std::optional<bool> cursor_visible_;
+};
+
+}  // namespace runtime
