@@ -30,6 +30,7 @@ row 14 | grep -qF "  Novell file server." || fail "line 38 is not the last row s
 row 13 | grep -qF "  such as Windows NT servers" || fail "line 37 is not above line 38"
 
 keys Escape
+settle
 screen | grep -qF "Installation Help" || fail "Esc closed the help window"
 
 # Tab to OK, Enter closes the window.
@@ -41,6 +42,6 @@ wait_for "Installation Location"
 # The location screen takes keys again: Help has the focus, Shift+Tab is Quit.
 keys BTab
 keys Enter
-wait_file "$work/exit" 50
+wait_file "$work/exit"
 [[ "$(cat "$work/exit" 2>/dev/null)" == "0" ]] || fail "Quit ended with $(cat "$work/exit" 2>/dev/null)"
-echo "PASS"
+e2e_result helpdir

@@ -45,4 +45,4 @@ keys -l 'for m in icanon echo icrnl opost isig; do stty -a | tr " ;" "\n\n" | gr
 keys Enter
 wait_for "modes-checked"
 ! screen | grep -q "^mode-off:" || fail "terminal modes left off: $(screen | grep "^mode-off:" | tr '\n' ' ')"
-echo "PASS"
+e2e_result installer_road

@@ -24,6 +24,6 @@ target=$(entry "$disk" PRODUCT)
 [[ -d "$target" ]] || fail "the target directory was not created"
 check_product_files "$(entry "$disk" DIR.DAT)" "$(entry "$target" DIR.DAT)" "$(entry "$target" INSTALL.DAT)"
 
-wait_file "$work/exit" 50
+wait_file "$work/exit"
 [[ "$(cat "$work/exit" 2>/dev/null)" == "0" ]] || fail "exit code $(cat "$work/exit" 2>/dev/null) after SETUP"
-echo "PASS"
+e2e_result placify

@@ -1,12 +1,18 @@
 # Sourced by every end-to-end script: a work folder and a tmux server of the
 # script's own, so that runs side by side never meet, both removed however
-# the script ends.
+# the script ends; and the one set of helpers that read and drive a pane.
+#
+# The helpers work on the pane of the session named by $session. They never
+# sleep a fixed time after a key: a script waits for what the screen must show
+# (wait_for, wait_gone), or, where a key must change nothing, until the screen
+# has settled (settle).
 
 # e2e_begin NAME: sets $work (a fresh folder) and $socket (the private tmux
 # server's name).
 e2e_begin() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/$1-e2e-XXXXXX")
     socket="$1-e2e-$$-$RANDOM"
+    failures=0
     trap e2e_end EXIT
 }
 
@@ -17,3 +23,72 @@ e2e_end() {
 
 # tmux on the private server, without the user's configuration.
 tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+
+# How long a wait lasts at most, in tenths of a second.
+E2E_WAIT_TENTHS=${E2E_WAIT_TENTHS:-100}
+
+# fail MESSAGE: reports a failed check with the screen of the pane. With
+# E2E_FAIL_FAST set the script ends here; otherwise it goes on, and
+# e2e_result ends it with the count.
+fail() {
+    echo "FAIL [${session:-}]: $*" >&2
+    if [[ -n ${session:-} ]]; then
+        echo "--- screen:" >&2
+        screen >&2 2>/dev/null || true
+    fi
+    failures=$((failures + 1))
+    [[ -z ${E2E_FAIL_FAST:-} ]] || exit 1
+    return 1
+}
+
+# e2e_result NAME: the closing line, and exit code 1 after any failure.
+e2e_result() {
+    if ((failures > 0)); then
+        echo "$1: $failures failure(s)" >&2
+        exit 1
+    fi
+    echo "$1: PASS"
+}
+
+screen() { tmx capture-pane -p -t "$session"; }
+colours() { tmx capture-pane -p -e -t "$session"; }
+row() { screen | sed -n "$(($1 + 1))p"; }  # a screen row, counted from 0
+keys() { tmx send-keys -t "$session" "$@"; }
+
+# poll CONDITION...: until the command succeeds, E2E_WAIT_TENTHS at most.
+poll() {
+    local i
+    for ((i = 0; i < E2E_WAIT_TENTHS * 2; i++)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+shows() { screen | grep -qF -- "$1"; }
+lacks() { ! screen | grep -qF -- "$1"; }
+
+wait_for() { poll shows "$1" || fail "'$1' did not appear"; }
+wait_gone() { poll lacks "$1" || fail "'$1' did not go away"; }
+
+# settle: until the screen has been the same for 150 ms, for keys whose effect
+# is that nothing changes (and after Esc, so that the next key is not read as
+# Alt with it).
+settle() {
+    local last now same=0 i
+    last=$(screen)
+    for ((i = 0; i < E2E_WAIT_TENTHS * 2 && same < 3; i++)); do
+        sleep 0.05
+        now=$(screen)
+        if [[ $now == "$last" ]]; then
+            same=$((same + 1))
+        else
+            same=0
+            last=$now
+        fi
+    done
+}
+
+# wait_file PATH: until the file exists; whether it came is for the caller to
+# check.
+wait_file() { poll test -f "$1" || true; }

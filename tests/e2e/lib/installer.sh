@@ -4,6 +4,9 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# A failed check ends the script: the steps after it build on it.
+E2E_FAIL_FAST=1
+
 # installer_begin NAME INSTALLER-FOLDER: the work folder and tmux server, the
 # session NAME, and $disk, a copy of the installer folder as on a first start
 # (no DIR.DAT), named by its physical path, and $work/net for a share.
@@ -15,43 +18,6 @@ installer_begin() {
     cp -R "$2"/. "$disk"/
     rm -f "$disk/DIR.DAT"
     disk=$(cd "$disk" && pwd -P)
-}
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen:" >&2
-    screen >&2 2>/dev/null || true
-    exit 1
-}
-
-screen() { tmx capture-pane -p -t "$session"; }
-row() { screen | sed -n "$(($1 + 1))p"; }  # a screen row, counted from 0
-keys() { tmx send-keys -t "$session" "$@"; sleep 0.2; }
-
-wait_for() {  # text on the screen
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "'$1' did not appear"
-}
-
-wait_gone() {
-    for _ in $(seq 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "'$1' did not go away"
-}
-
-# wait_file PATH [TENTHS]: until the file exists, 10 s at most unless told;
-# whether it came is for the caller to check.
-wait_file() {
-    for _ in $(seq "${2:-100}"); do
-        [[ -f "$1" ]] && return 0
-        sleep 0.1
-    done
-    return 0
 }
 
 # The host entry of a DOS name in a folder, whatever case it was created in.
