@@ -2,29 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "dos/codepage.h"
+#include "dos/host_io.h"
 
 namespace command {
-namespace {
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;  // like DOS, a command does not stop because its output failed
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
-
 ConsoleOutput::ConsoleOutput(int fd, dos::UniqueFd owned)
     : fd_(fd), owned_(std::move(owned)), terminal_(fd >= 0 && ::isatty(fd) == 1) {}
 
@@ -47,10 +30,11 @@ void ConsoleOutput::write(std::string_view bytes) {
     if (fd_ < 0) {
         return;
     }
+    // Like DOS, a command does not stop because its output failed.
     if (terminal_) {
-        write_all(fd_, dos::cp850_to_utf8(bytes));
+        dos::write_all(fd_, dos::cp850_to_utf8(bytes));
     } else {
-        write_all(fd_, bytes);
+        dos::write_all(fd_, bytes);
     }
 }
 
@@ -62,7 +46,7 @@ void ConsoleOutput::line(std::string_view text) {
 void report(std::string_view text) {
     std::string line = dos::cp850_to_utf8(text);
     line += "\r\n";
-    write_all(STDERR_FILENO, line);
+    dos::write_all(STDERR_FILENO, line);
 }
 
 }  // namespace command

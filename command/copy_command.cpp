@@ -8,6 +8,7 @@
 
 #include "command/commands.h"
 #include "dos/host_errors.h"
+#include "dos/host_io.h"
 #include "dos/replacing_file.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
@@ -59,10 +60,7 @@ void copy_bytes(const std::filesystem::path& source, Sink&& sink) {
     }
     char buffer[64 * 1024];
     while (true) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        ssize_t n = dos::read_some(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             dos::throw_host_error(errno, dos::HostOperation::Transfer);
         }

@@ -52,21 +52,13 @@ int run(dos::HostDos& dos, const CommandLine& line) {
     }
     ConsoleOutput out =
         line.output ? redirected(dos, *line.output) : ConsoleOutput::standard_output();
-    bool ok = false;
-    if (line.name == "COPY") {
-        ok = copy_command(dos, line, out);
-    } else if (line.name == "TYPE") {
-        ok = type_command(dos, line, out);
-    } else if (line.name == "ECHO" || line.name == "ECHO.") {
-        ok = echo_command(line, out);
-    } else if (line.name == "MD" || line.name == "MKDIR") {
-        ok = make_directory_command(dos, line, out);
-    } else if (line.name == "REM") {
-        ok = true;
-    } else {
-        report("Bad command or file name");
+    for (const Command& command : kCommands) {
+        if (command.name == line.name) {
+            return command.run(dos, line, out) ? 0 : 1;
+        }
     }
-    return ok ? 0 : 1;
+    report("Bad command or file name");
+    return 1;
 }
 
 }  // namespace command

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "dos/host_errors.h"
+#include "dos/host_io.h"
 #include "dos/line_splitter.h"
 #include "dos/replacing_file.h"
 #include "dos/run_error.h"
@@ -37,15 +38,11 @@ class HostTextReader : public TextReader {
 
   private:
     std::size_t fill(char* buffer, std::size_t size) {
-        while (true) {
-            ssize_t n = ::read(fd_.get(), buffer, size);
-            if (n >= 0) {
-                return static_cast<std::size_t>(n);
-            }
-            if (errno != EINTR) {
-                throw_host_error(errno, HostOperation::Transfer);
-            }
+        ssize_t n = read_some(fd_.get(), buffer, size);
+        if (n < 0) {
+            throw_host_error(errno, HostOperation::Transfer);
         }
+        return static_cast<std::size_t>(n);
     }
 
     UniqueFd fd_;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "dos/host_errors.h"
+#include "dos/host_io.h"
 #include "dos/run_error.h"
 
 namespace dos {
@@ -82,18 +83,10 @@ void ReplacingFile::write(std::string_view bytes) {
 }
 
 void ReplacingFile::flush() {
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-        ssize_t n = ::write(fd_.get(), pending_.data() + done, pending_.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            int error = n < 0 ? errno : ENOSPC;
-            discard();
-            throw_host_error(error, HostOperation::Transfer);
-        }
-        done += static_cast<std::size_t>(n);
+    if (!write_all(fd_.get(), pending_)) {
+        int error = errno;
+        discard();
+        throw_host_error(error, HostOperation::Transfer);
     }
     pending_.clear();
 }

@@ -1,0 +1,57 @@
+#include <fcntl.h>
+
+#include "command/commands.h"
+#include "dos/host_io.h"
+#include "dos/run_error.h"
+#include "dos/unique_fd.h"
+
+namespace command {
+namespace {
+
+using Kind = dos::HostDos::Location::Kind;
+
+constexpr char kCtrlZ = 0x1A;
+
+}  // namespace
+
+// Shows a text file up to its first Ctrl-Z.
+bool type_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out) {
+    if (!check_one_argument(line, out)) {
+        return false;
+    }
+    const std::string& name = line.arguments[0];
+    try {
+        auto location = dos.locate(name);
+        if (location.kind == Kind::Device && location.name == "NUL") {
+            return true;
+        }
+        if (location.kind != Kind::File) {
+            out.line(location.kind == Kind::Directory ? "Access denied"
+                                                      : "File not found - " + name);
+            return false;
+        }
+        dos::UniqueFd fd(::open(location.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        if (!fd) {
+            out.line("Access denied");
+            return false;
+        }
+        char buffer[64 * 1024];
+        while (true) {
+            ssize_t n = dos::read_some(fd.get(), buffer, sizeof buffer);
+            if (n <= 0) {
+                return n == 0;
+            }
+            std::string_view bytes(buffer, static_cast<std::size_t>(n));
+            auto end = bytes.find(kCtrlZ);
+            out.write(bytes.substr(0, end));
+            if (end != std::string_view::npos) {
+                return true;
+            }
+        }
+    } catch (const dos::RunError& e) {
+        out.line(failure_message(e.number()));
+        return false;
+    }
+}
+
+}  // namespace command

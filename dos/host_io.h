@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace dos {
+
+// Reads and writes on a host descriptor, retried when a signal interrupts
+// them. Neither throws: the caller decides what a refusal means.
+
+// Reads up to size bytes: the count read, 0 at the end, -1 with errno set.
+ssize_t read_some(int fd, void* buffer, std::size_t size);
+
+// Writes every byte; false with errno set when the host refuses, a write that
+// makes no progress counting as a full disk (ENOSPC).
+bool write_all(int fd, std::string_view bytes);
+
+}  // namespace dos
