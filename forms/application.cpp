@@ -30,6 +30,19 @@ class DepthScope {
     int& depth_;
 };
 
+// Called inside a catch: a run-time error that no trap took, or the memory
+// running out, goes on as the unhandled error of the module; anything else
+// goes on as it is. The one place where exhausted memory becomes a message.
+[[noreturn]] void rethrow_as_unhandled(const std::string& module) {
+    try {
+        throw;
+    } catch (const dos::RunError& error) {
+        throw UnhandledError{error.what(), module};
+    } catch (const std::bad_alloc&) {
+        throw UnhandledError{std::string(dos::error_message(dos::err::kOutOfMemory)), module};
+    }
+}
+
 bool holds(const std::vector<std::unique_ptr<Form>>& forms, const Form& form) {
     return std::any_of(forms.begin(), forms.end(), [&](const auto& f) { return f.get() == &form; });
 }
@@ -69,8 +82,8 @@ void Application::adopt(std::unique_ptr<Form> form) {
     const DepthScope depth(dispatch_depth_);
     try {
         ref.Form_Load();
-    } catch (const dos::RunError& error) {
-        throw UnhandledError{error.what(), ref.module_name()};
+    } catch (...) {
+        rethrow_as_unhandled(ref.module_name());
     }
 }
 
@@ -243,11 +256,8 @@ void Application::dispatch(const Event& event) {
     const DepthScope depth(dispatch_depth_);
     try {
         form->handle_event(event);
-    } catch (const dos::RunError& error) {
-        throw UnhandledError{error.what(), form->module_name()};
-    } catch (const std::bad_alloc&) {
-        throw UnhandledError{std::string(dos::error_message(dos::err::kOutOfMemory)),
-                             form->module_name()};
+    } catch (...) {
+        rethrow_as_unhandled(form->module_name());
     }
 }
 
@@ -314,10 +324,10 @@ int Application::run_program(const std::function<void()>& start) {
         try {
             start();
             event_loop([this] { return forms_.empty(); });
-        } catch (const dos::RunError& error) {
+        } catch (...) {
             // Only a form's construction outside any procedure gets here.
             const Form* top = active_form();
-            throw UnhandledError{error.what(), top != nullptr ? top->module_name() : ""};
+            rethrow_as_unhandled(top != nullptr ? top->module_name() : "");
         }
     } catch (const ProgramEnd& end) {
         code = end.exit_code;

@@ -14,8 +14,10 @@ class CommandButton : public Control {
     CommandButton(Container& container, Settings settings);
 
     const std::string& caption() const { return settings_.text; }
-    bool is_default() const { return settings_.is_default; }
-    bool is_cancel() const { return settings_.is_cancel; }
+    bool is_default() const override { return settings_.is_default; }
+    bool is_cancel() const override { return settings_.is_cancel; }
+    // As the default or cancel button: pressed.
+    void activate() override { click(); }
 
     // The Click event.
     std::function<void()> on_click;

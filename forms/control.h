@@ -32,6 +32,11 @@ struct Settings {
     bool is_cancel = false;
 };
 
+// Enter pressed without Ctrl or Alt: the only Enter that clicks a button.
+inline bool is_plain_enter(const KeyEvent& key) {
+    return key.key == Key::Enter && !key.ctrl && !key.alt;
+}
+
 // A form or a frame: what a control is placed in.
 class Container {
   public:
@@ -59,6 +64,13 @@ class Control {
     int tab_index() const { return settings_.tab_index; }
     bool tab_stop() const { return settings_.tab_stop; }
     virtual bool can_take_focus() const { return true; }
+
+    // Enter and Esc: whichever control has the focus, the form activates its
+    // default control on Enter and its cancel control on Esc.
+    virtual bool is_default() const { return false; }
+    virtual bool is_cancel() const { return false; }
+    // Does what the control does as its form's default or cancel control.
+    virtual void activate() {}
 
     // Moves the focus here (the SetFocus method).
     void set_focus();

@@ -5,7 +5,6 @@
 
 #include "forms/application.h"
 #include "screen/box_drawing.h"
-#include "forms/command_button.h"
 
 namespace runtime {
 namespace {
@@ -140,14 +139,10 @@ void Form::draw(ScreenBuffer& screen) const {
     }
 }
 
-template <class Button>
-Button* Form::button_where(bool (Button::*flag)() const) const {
-    for (Control* control : controls_) {
-        if (auto* button = dynamic_cast<Button*>(control); button != nullptr && (button->*flag)()) {
-            return button;
-        }
-    }
-    return nullptr;
+Control* Form::control_where(bool (Control::*role)() const) const {
+    const auto it = std::find_if(controls_.begin(), controls_.end(),
+                                 [role](const Control* control) { return (control->*role)(); });
+    return it == controls_.end() ? nullptr : *it;
 }
 
 bool Form::handle_event(const Event& event) {
@@ -167,15 +162,15 @@ bool Form::handle_event(const Event& event) {
 }
 
 bool Form::handle_key(const KeyEvent& key) {
-    if (key.key == Key::Enter && !key.ctrl && !key.alt) {
-        if (auto* button = button_where(&CommandButton::is_default)) {
-            button->click();
+    if (is_plain_enter(key)) {
+        if (Control* control = control_where(&Control::is_default)) {
+            control->activate();
             return true;
         }
     }
     if (key.key == Key::Escape) {
-        if (auto* button = button_where(&CommandButton::is_cancel)) {
-            button->click();
+        if (Control* control = control_where(&Control::is_cancel)) {
+            control->activate();
             return true;
         }
     }

@@ -81,8 +81,8 @@ class Form : public Container {
     void drag_by_title_bar(const MouseEvent& mouse);
     bool on_title_bar(Point p) const;
     Control* control_at(Point p) const;
-    template <class Button>
-    Button* button_where(bool (Button::*flag)() const) const;
+    // The first control that says it plays the role (is_default, is_cancel).
+    Control* control_where(bool (Control::*role)() const) const;
 };
 
 }  // namespace runtime

@@ -53,12 +53,6 @@ struct PasteEvent {
     bool operator==(const PasteEvent&) const = default;
 };
 
-struct ResizeEvent {
-    int columns = 0;
-    int rows = 0;
-    bool operator==(const ResizeEvent&) const = default;
-};
-
-using Event = std::variant<KeyEvent, MouseEvent, PasteEvent, ResizeEvent>;
+using Event = std::variant<KeyEvent, MouseEvent, PasteEvent>;
 
 }  // namespace runtime

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/backend.h"
 #include "headless/headless_session.h"
+#include "screen/backend.h"
 #include "tests/forms/forms_demo.h"
 
 namespace {
@@ -24,6 +24,14 @@ class BadLoad : public runtime::Form {
     explicit BadLoad(runtime::Application& app)
         : Form(app, "BADLOAD", {.caption = "Bad", .back_color = Colour::Green}) {}
     void Form_Load() override { throw dos::RunError(dos::err::kFileNotFound); }
+};
+
+// A start-up form whose Load runs out of memory.
+class StarvedLoad : public runtime::Form {
+  public:
+    explicit StarvedLoad(runtime::Application& app)
+        : Form(app, "STARVED", {.caption = "Starved", .back_color = Colour::Green}) {}
+    void Form_Load() override { throw std::bad_alloc(); }
 };
 
 // The demonstration whose OK fails.
@@ -150,15 +158,25 @@ TEST_F(FormsErrors, UntrappedErrorOfANestedProcedureNamesTheDispatchedForm) {
               std::string::npos);
 }
 
-TEST(FormsStartUpErrors, ErrorInTheStartUpLoadIsReported) {
+// Starts the program on a start-up form whose Load fails; returns the error
+// line of the report after checking that a key ends the program with 255.
+template <class StartForm>
+std::string start_up_report() {
     FakeDos dos;
     HeadlessSession session(dos);
     testing::internal::CaptureStderr();
-    session.start<BadLoad>();
-    EXPECT_EQ(session.row(23).substr(0, 32), "File not found in module BADLOAD");
+    session.start<StartForm>();
+    const std::string row = session.row(23);
     session.press(Key::Escape);
     EXPECT_EQ(session.exit_code(), 255);
-    testing::internal::GetCapturedStderr();
+    const std::string stderr_text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(stderr_text.find(row.substr(0, row.find_last_not_of(' ') + 1)), std::string::npos);
+    return row;
+}
+
+TEST(FormsStartUpErrors, ErrorInTheStartUpLoadIsReportedAsInAProcedure) {
+    EXPECT_EQ(start_up_report<BadLoad>().substr(0, 33), "File not found in module BADLOAD ");
+    EXPECT_EQ(start_up_report<StarvedLoad>().substr(0, 33), "Out of memory in module STARVED  ");
 }
 
 TEST(FormsStartUpErrors, TrapInTheStartUpLoadTakesTheErrorOfAFormItLoads) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/glyphs.h"
 #include "headless/headless_session.h"
+#include "screen/glyphs.h"
 #include "tests/forms/forms_demo.h"
 
 namespace {
@@ -78,6 +78,45 @@ TEST_F(FormsFocus, EnterAndEscapeClickDefaultAndCancelBeforeTheFocusedControl) {
     session.press(Key::Escape);
     EXPECT_EQ(main_form().log, (Log{"Load", "OK.LostFocus", "OK.Click", "Cancel.Click"}));
     EXPECT_EQ(focused(), "A");  // the focus stays where it was
+}
+
+// A control kind of its own that takes part in Enter and Esc as its
+// settings say, beside a plain button that has the focus.
+class Bell : public runtime::Control {
+  public:
+    Bell(runtime::Container& container, runtime::Settings settings, Log& log)
+        : Control(container, std::move(settings)), rings(log) {}
+    bool is_default() const override { return settings().is_default; }
+    bool is_cancel() const override { return settings().is_cancel; }
+    void activate() override { rings.push_back(settings().text); }
+    void draw(runtime::ScreenBuffer& /*screen*/) const override {}
+    Log& rings;
+};
+
+class BellForm : public runtime::Form {
+  public:
+    explicit BellForm(runtime::Application& app) : Form(app, "BELLS", {}) {
+        Plain.on_click = [this] { rings.push_back("Plain.Click"); };
+    }
+    Log rings;
+    runtime::CommandButton Plain{*this, {.width = 8, .height = 1, .text = "Plain"}};
+    Bell Quiet{*this, {.left = 10, .width = 1, .height = 1, .text = "Quiet"}, rings};
+    Bell Default{
+        *this, {.left = 12, .width = 1, .height = 1, .text = "Enter", .is_default = true}, rings};
+    Bell Cancel{
+        *this, {.left = 14, .width = 1, .height = 1, .text = "Esc", .is_cancel = true}, rings};
+};
+
+TEST(FormsDefaultAndCancel, AnyControlKindCanBeTheDefaultOrCancelControl) {
+    FakeDos dos;
+    HeadlessSession session(dos);
+    session.start<BellForm>();
+    BellForm& form = *session.app().find<BellForm>();
+    ASSERT_EQ(form.focused(), &form.Plain);
+    session.press(Key::Enter);
+    session.press(Key::Escape);
+    session.press(Key::Enter, false, false, true);  // Ctrl+Enter: the focused button's
+    EXPECT_EQ(form.rings, (Log{"Enter", "Esc", "Plain.Click"}));
 }
 
 TEST_F(FormsFocus, EnterWithCtrlOrAltAndSpaceGoToTheFocusedButton) {
@@ -168,7 +207,6 @@ TEST_F(FormsFocus, WildMouseEventsAreHarmless) {
     for (const MouseEvent& event : events) {
         session.send(event);
     }
-    session.send(runtime::ResizeEvent{.columns = 10, .rows = 3});
     EXPECT_EQ(main_form().log, Log{"Load"});
     EXPECT_EQ(main_form().bounds(), (runtime::Rect{0, 0, 80, 25}));
     EXPECT_EQ(session.row(12), before);

@@ -23,9 +23,6 @@ void PrintTo(const MouseEvent& e, std::ostream* os) {
 void PrintTo(const PasteEvent& e, std::ostream* os) {
     *os << "Paste(" << e.text.size() << " bytes: " << e.text.substr(0, 40) << ")";
 }
-void PrintTo(const ResizeEvent& e, std::ostream* os) {
-    *os << "Resize(" << e.columns << "x" << e.rows << ")";
-}
 
 namespace {
 
