@@ -54,8 +54,7 @@ Rect MessageBoxForm::box_bounds(const std::vector<std::string>& lines, std::stri
 
 namespace {
 
-FormSettings box_settings(std::string_view message, std::string_view title) {
-    const Rect box = MessageBoxForm::box_bounds(MessageBoxForm::split_lines(message), title);
+FormSettings box_settings(const Rect& box, std::string_view title) {
     return FormSettings{.caption = std::string(title),
                         .left = box.left,
                         .top = box.top,
@@ -66,13 +65,11 @@ FormSettings box_settings(std::string_view message, std::string_view title) {
                         .border_style = 1};
 }
 
-Settings button_settings(std::string_view message, std::string_view title) {
-    const auto lines = MessageBoxForm::split_lines(message);
-    const Rect box = MessageBoxForm::box_bounds(lines, title);
+Settings button_settings(const Rect& box, std::size_t line_count) {
     // In client coordinates, one cell inside the border: a blank row, the
     // lines, a blank row, then the button.
     return Settings{.left = (box.width - kButtonWidth) / 2 - 1,
-                    .top = static_cast<int>(lines.size()) + 2,
+                    .top = static_cast<int>(line_count) + 2,
                     .width = kButtonWidth,
                     .height = kButtonHeight,
                     .text = "OK",
@@ -85,11 +82,14 @@ Settings button_settings(std::string_view message, std::string_view title) {
 }  // namespace
 
 MessageBoxForm::MessageBoxForm(Application& app, std::string_view message, std::string_view title)
-    : Form(app, "MSGBOX", box_settings(message, title)),
-      lines_(split_lines(message)),
-      OK(*this, button_settings(message, title)) {
+    : MessageBoxForm(app, split_lines(message), title) {}
+
+MessageBoxForm::MessageBoxForm(Application& app, const std::vector<std::string>& lines,
+                               std::string_view title)
+    : Form(app, "MSGBOX", box_settings(box_bounds(lines, title), title)),
+      OK(*this, button_settings(bounds(), lines.size())) {
     int top = 1;
-    for (const auto& line : lines_) {
+    for (const auto& line : lines) {
         line_controls_.push_back(
             std::make_unique<MessageLine>(*this, Settings{.left = 1,
                                                           .top = top++,

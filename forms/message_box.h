@@ -25,7 +25,8 @@ class MessageBoxForm : public Form {
 
   private:
     class MessageLine;
-    std::vector<std::string> lines_;
+    MessageBoxForm(Application& app, const std::vector<std::string>& lines, std::string_view title);
+
     std::vector<std::unique_ptr<MessageLine>> line_controls_;
 
   public:
