@@ -12,8 +12,9 @@ namespace {
 KeyEvent key_of_byte(std::uint8_t byte) {
     switch (byte) {
         case '\r':
-        case '\n':
             return KeyEvent{.key = Key::Enter};
+        case '\n':
+            return KeyEvent{.key = Key::Enter, .ctrl = true};  // as a terminal sends Ctrl+Enter
         case '\t':
             return KeyEvent{.key = Key::Tab};
         case 0x1B:

@@ -126,29 +126,12 @@ void InputDecoder::byte(std::uint8_t b) {
 }
 
 void InputDecoder::ground(std::uint8_t b) {
-    switch (b) {
-        case kEsc:
-            start(State::Escape);
-            return;
-        case '\r':
-        case '\n':
-            key(KeyEvent{.key = Key::Enter});
-            return;
-        case '\t':
-            key(KeyEvent{.key = Key::Tab});
-            return;
-        case 0x7F:
-        case 0x08:
-            key(KeyEvent{.key = Key::Backspace});
-            return;
-        default:
-            break;
-    }
-    if (b >= 0x20 && b < 0x7F) {
+    if (b == kEsc) {
+        start(State::Escape);
+    } else if (b >= 0x20 && b < 0x7F) {
         key(KeyEvent{.key = Key::Character, .ch = b});
-    } else if (b >= 0x01 && b <= 0x1A) {
-        key(KeyEvent{
-            .key = Key::Character, .ch = static_cast<std::uint8_t>('a' + b - 1), .ctrl = true});
+    } else if (auto control = control_byte_key(b)) {
+        key(*control);
     } else if (b >= 0x80 && utf8_.start(b) == Utf8Stepper::Result::Pending) {
         state_ = State::Utf8;
     } else {

@@ -41,6 +41,32 @@ KeyEvent modified_key(Key key, int modifier_bits) {
                     .shift = (modifier_bits & modifier_bit::kShift) != 0};
 }
 
+std::optional<KeyEvent> control_byte_key(std::uint8_t byte) {
+    constexpr std::uint8_t kCtrlA = 0x01;
+    constexpr std::uint8_t kCtrlZ = 0x1A;
+    constexpr std::uint8_t kEsc = 0x1B;
+    switch (byte) {
+        case '\r':
+            return KeyEvent{.key = Key::Enter};
+        case '\n':
+            return KeyEvent{.key = Key::Enter, .ctrl = true};
+        case '\t':
+            return KeyEvent{.key = Key::Tab};
+        case 0x7F:
+        case '\b':
+            return KeyEvent{.key = Key::Backspace};
+        case kEsc:
+            return std::nullopt;
+        default:
+            break;
+    }
+    if (byte >= kCtrlA && byte <= kCtrlZ) {
+        return KeyEvent{
+            .key = Key::Character, .ch = static_cast<std::uint8_t>('a' + byte - 1), .ctrl = true};
+    }
+    return std::nullopt;
+}
+
 std::optional<Key> cursor_key(std::uint8_t final_byte) {
     switch (final_byte) {
         case 'A':

@@ -37,6 +37,13 @@ int modifier_bits(int parameter);
 // The key with the modifiers those bits name; Meta counts as Alt.
 KeyEvent modified_key(Key key, int modifier_bits);
 
+// The key a C0 control byte or DEL stands for when it comes on its own: CR
+// is Enter, LF Ctrl+Enter (what many terminals send for it; Ctrl+J as well),
+// HT Tab, DEL and BS Backspace, the others Ctrl with their letter. Nullopt for
+// NUL and Ctrl+\ ] ^ _, which no key here uses, and for ESC, which starts
+// sequences.
+std::optional<KeyEvent> control_byte_key(std::uint8_t byte);
+
 // The cursor keys A-D and Home and End (H, F), after CSI or SS3.
 std::optional<Key> cursor_key(std::uint8_t final_byte);
 // rxvt's shifted (CSI a-d) and controlled (SS3 a-d) arrows.

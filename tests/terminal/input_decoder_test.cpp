@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodesBytes,
     testing::Values(
-        Case{"enter_cr_and_lf", "\r\n", {key(Key::Enter), key(Key::Enter)}},
+        // A lone LF is Ctrl+Enter (and Ctrl+J), never a plain Enter.
+        Case{"enter_cr_and_ctrl_enter_lf",
+             "\r\n\r",
+             {key(Key::Enter), mod(Key::Enter, false, true, false), key(Key::Enter)}},
+        Case{"alt_ctrl_enter", "\x1b\n", {mod(Key::Enter, true, true, false)}},
         Case{"tab", "\t", {key(Key::Tab)}},
         Case{"backspace_del_and_bs", "\x7f\x08", {key(Key::Backspace), key(Key::Backspace)}},
         Case{"shift_tab", "\x1b[Z", {mod(Key::BackTab, false, false, true)}},
