@@ -3,11 +3,15 @@
 #include <array>
 #include <string_view>
 
-#include "command/command_line.h"
 #include "command/console_output.h"
+#include "dos/command_line.h"
 #include "dos/host_dos.h"
 
 namespace command {
+
+// Commands work on the line as the DOS layer takes it apart.
+using dos::CommandLine;
+using dos::Redirection;
 
 // An internal command: writes its messages to out and answers whether it
 // succeeded. Each command is one file; a new one is added here and to the

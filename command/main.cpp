@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "command/command_line.h"
 #include "command/console_output.h"
 #include "command/interpreter.h"
+#include "dos/command_line.h"
 #include "dos/host_dos.h"
 
 int main(int argc, char** argv) {
@@ -17,14 +17,14 @@ int main(int argc, char** argv) {
         }
         tail += argv[i];
     }
-    auto line = command::command_after_switch(tail);
+    auto line = dos::command_after_switch(tail);
     if (!line) {
         command::report("COMMAND.COM runs one command: COMMAND.COM /C command line");
         return 1;
     }
     try {
         auto dos = dos::HostDos::from_environment();
-        return command::run(*dos, command::parse_command_line(*line));
+        return command::run(*dos, dos::parse_command_line(*line));
     } catch (const dos::ConfigError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

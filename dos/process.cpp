@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dos/command_line.h"
 #include "dos/dos_path.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
@@ -18,10 +19,6 @@
 
 namespace dos {
 namespace {
-
-// A DOS command tail holds at most 126 characters; "/C " takes two of them
-// and the rest is the command line.
-constexpr std::size_t kMaxCommandLine = 124;
 
 int wait_for(pid_t child) {
     int status = 0;
@@ -102,8 +99,7 @@ void close_on_exec_above_standard() {
 }  // namespace
 
 int HostDos::run_command(std::string_view command_line) {
-    if (command_line.size() > kMaxCommandLine ||
-        command_line.find('\0') != std::string_view::npos) {
+    if (!fits_command_tail(command_line)) {
         throw RunError(err::kIllegalFunctionCall);
     }
     const char* comspec = std::getenv("COMSPEC");

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "command/command_line.h"
 #include "dos/codepage.h"
+#include "dos/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string tail(reinterpret_cast<const char*>(data), size);
-    auto line = command::command_after_switch(tail);
-    auto parsed = command::parse_command_line(line ? *line : tail);
+    auto line = dos::command_after_switch(tail);
+    auto parsed = dos::parse_command_line(line ? *line : tail);
     if (parsed.error) {
         return 0;
     }

@@ -27,6 +27,17 @@ void commit(Installd& form) {
     std::string target;
     OutputFile record;
     OutputFile marker;
+    const auto report_failure = [&] {
+        app.message_box(kCommitFailedMessage);
+        form.Text3.set_focus();
+    };
+
+    // A target the interpreter reads otherwise would make one directory and
+    // send the copy of the record elsewhere: refused before anything changes.
+    if (!interpreter_reads_target_alike(typed_target)) {
+        report_failure();
+        return;
+    }
 
     // The trapped steps. Error 75 skips the failing step (an existing target
     // directory is refused with it); any other error ends the commit. DIR.DAT
@@ -60,8 +71,7 @@ void commit(Installd& form) {
             if (error.number() == dos::err::kPathFileAccessError) {
                 continue;
             }
-            app.message_box(kCommitFailedMessage);
-            form.Text3.set_focus();
+            report_failure();
             return;
         }
     }

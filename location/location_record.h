@@ -31,6 +31,15 @@ std::string record_copy_destination(std::string_view target_as_typed);
 // output thrown away.
 std::string record_copy_command(std::string_view destination);
 
+// Whether the command interpreter reads the target as the path layer does, so
+// that the directory made, the copy of the record and the marker all land in
+// one place: the copy command line fits the interpreter and parses back to the
+// copy of DIR.DAT to exactly the target's destination, its output to NUL. A
+// blank (which the path layer trims and the interpreter splits at), a "/" (a
+// separator to one, a switch to the other), another delimiter or a
+// redirection character anywhere in the target fails this.
+bool interpreter_reads_target_alike(std::string_view target_as_typed);
+
 // The install marker in the (upper-cased) target directory, and its two lines.
 std::string marker_path(std::string_view target);
 inline constexpr std::string_view kMarkerLine1 = "YES";

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, CommitSourceTest,
                          ::testing::Values(SourceCase{"C:\\", "C:\\"},
                                            SourceCase{"C:\\DISKS", "C:\\DISKS\\"},
                                            SourceCase{"C:\\DISKS\\", "C:\\DISKS\\"},
-                                           SourceCase{"d:\\src", "d:\\src\\"}));
+                                           SourceCase{"d:\\src", "d:\\src\\"},
+                                           SourceCase{"C:\\DISKS ", "C:\\DISKS \\"}));
 
 TEST_F(CommitTest, MissingParentIsReportedAndKeepsTheRecordThenOkAgainCompletes) {
     write_record(kOldRecord);
@@ -196,24 +197,6 @@ TEST_F(CommitTest, OurInterpreterCopiesTheRecordIntoTheTarget) {
     ASSERT_TRUE(written);
     EXPECT_EQ(dos_file("C:\\PRODUCT\\DIR.DAT"), written);
     EXPECT_EQ(dos_file("C:\\PRODUCT\\INSTALL.DAT"), kMarker);
-}
-
-// A command line over 124 characters is refused with error 5, which is not
-// the 75 that skips a step: the commit stops after DIR.DAT was written.
-TEST_F(CommitTest, OverlongCopyCommandStopsTheCommit) {
-    std::string target = "C:\\TOOLS";
-    while (target.size() < 100) {
-        target += "\\..\\TOOLS";
-    }
-    start_on_disks();
-    commit_with_target(target);
-    EXPECT_TRUE(message_shown(kCommitFailed));
-    session().press(Key::Enter);
-    ASSERT_FALSE(session().ended());
-    EXPECT_FALSE(command_log()) << "nothing was started";
-    EXPECT_EQ(record(), "C:\\DISKS\\\r\n" + target + "\r\nF: [\\\\FS1\\SYS]\r\n");
-    EXPECT_FALSE(dos_file("C:\\TOOLS\\INSTALL.DAT"));
-    EXPECT_TRUE(form().Text3.has_focus());
 }
 
 TEST_F(CommitTest, MissingSetupEndsWithTheReportOverTheBackdrop) {

@@ -1,4 +1,4 @@
-#include "command/command_line.h"
+#include "dos/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(CommandAfterSwitch, TheLineAfterSlashC) {
-    EXPECT_EQ(command::command_after_switch("/C COPY A B"), "COPY A B");
-    EXPECT_EQ(command::command_after_switch("  /c  copy a b"), "copy a b");
-    EXPECT_EQ(command::command_after_switch("/CCOPY A B"), "COPY A B");
-    EXPECT_EQ(command::command_after_switch("/C"), "");
-    EXPECT_FALSE(command::command_after_switch("").has_value());
-    EXPECT_FALSE(command::command_after_switch("COPY A B").has_value());
-    EXPECT_FALSE(command::command_after_switch("/K COPY A B").has_value());
+    EXPECT_EQ(dos::command_after_switch("/C COPY A B"), "COPY A B");
+    EXPECT_EQ(dos::command_after_switch("  /c  copy a b"), "copy a b");
+    EXPECT_EQ(dos::command_after_switch("/CCOPY A B"), "COPY A B");
+    EXPECT_EQ(dos::command_after_switch("/C"), "");
+    EXPECT_FALSE(dos::command_after_switch("").has_value());
+    EXPECT_FALSE(dos::command_after_switch("COPY A B").has_value());
+    EXPECT_FALSE(dos::command_after_switch("/K COPY A B").has_value());
 }
 
 TEST(CommandLine, WordsAndRedirections) {
@@ -59,7 +59,7 @@ TEST(CommandLine, WordsAndRedirections) {
         {"m\x81nchen", "M\x9ANCHEN", {}, "", std::nullopt, false},
     };
     for (const auto& c : cases) {
-        auto parsed = command::parse_command_line(c.line);
+        auto parsed = dos::parse_command_line(c.line);
         EXPECT_FALSE(parsed.error.has_value()) << c.line;
         EXPECT_EQ(parsed.name, c.name) << c.line;
         EXPECT_EQ(parsed.arguments, c.arguments) << c.line;
@@ -73,7 +73,7 @@ TEST(CommandLine, WordsAndRedirections) {
 }
 
 TEST(CommandLine, InputRedirectionIsTakenOut) {
-    auto parsed = command::parse_command_line("TYPE <in.txt >out.txt");
+    auto parsed = dos::parse_command_line("TYPE <in.txt >out.txt");
     EXPECT_EQ(parsed.input, "in.txt");
     EXPECT_EQ(parsed.output->target, "out.txt");
     EXPECT_EQ(parsed.arguments, Words{});
@@ -82,7 +82,7 @@ TEST(CommandLine, InputRedirectionIsTakenOut) {
 TEST(CommandLine, LinesThatCannotRun) {
     for (std::string line :
          {"COPY A B | touch x", "ECHO x >", "ECHO x >>   ", "TYPE <", "A|B", "ECHO > > x"}) {
-        EXPECT_TRUE(command::parse_command_line(line).error.has_value()) << line;
+        EXPECT_TRUE(dos::parse_command_line(line).error.has_value()) << line;
     }
 }
 

@@ -1,8 +1,8 @@
-#include "command/command_line.h"
+#include "dos/command_line.h"
 
 #include "dos/codepage.h"
 
-namespace command {
+namespace dos {
 namespace {
 
 bool is_blank(char c) {
@@ -18,6 +18,10 @@ bool ends_target(char c) {
 }
 
 }  // namespace
+
+bool fits_command_tail(std::string_view line) {
+    return line.size() <= kMaxCommandLine && line.find('\0') == std::string_view::npos;
+}
 
 std::optional<std::string> command_after_switch(std::string_view tail) {
     while (!tail.empty() && is_blank(tail.front())) {
@@ -81,7 +85,7 @@ CommandLine parse_command_line(std::string_view line) {
     while (i < rest.size() && !is_delimiter(rest[i]) && (i == word_begin || rest[i] != '/')) {
         ++i;
     }
-    parsed.name = dos::to_upper(std::string_view(rest).substr(word_begin, i - word_begin));
+    parsed.name = to_upper(std::string_view(rest).substr(word_begin, i - word_begin));
     if (i < rest.size() && is_delimiter(rest[i])) {
         parsed.text = rest.substr(i + 1);
     } else {
@@ -113,4 +117,4 @@ CommandLine parse_command_line(std::string_view line) {
     return parsed;
 }
 
-}  // namespace command
+}  // namespace dos
