@@ -10,8 +10,8 @@
 #include "dos/host_dos.h"
 #include "forms/application.h"
 #include "forms/form.h"
-#include "headless/headless_session.h"
 #include "forms/text_box.h"
+#include "headless/headless_session.h"
 
 namespace {
 

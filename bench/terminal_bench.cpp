@@ -7,9 +7,9 @@
 #include "forms/application.h"
 #include "forms/command_button.h"
 #include "forms/form.h"
+#include "forms/text_box.h"
 #include "headless/headless_session.h"
 #include "terminal/terminal_output.h"
-#include "forms/text_box.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "dos/run_error.h"
 #include "dos/services.h"
-#include "screen/backend.h"
 #include "forms/form.h"
+#include "screen/backend.h"
 #include "screen/screen_buffer.h"
 
 namespace runtime {

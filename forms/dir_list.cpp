@@ -8,8 +8,8 @@
 #include "dos/services.h"
 #include "forms/application.h"
 #include "forms/form.h"
-#include "screen/glyphs.h"
 #include "forms/list_position.h"
+#include "screen/glyphs.h"
 
 namespace runtime {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "forms/list_scroll_bar.h"
 #include "screen/colour.h"
 #include "screen/event.h"
-#include "forms/list_scroll_bar.h"
 #include "screen/screen_buffer.h"
 
 namespace runtime {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "forms/application.h"
-#include "screen/colour.h"
 #include "forms/command_button.h"
 #include "forms/dir_list.h"
 #include "forms/drive_list.h"
 #include "forms/form.h"
 #include "forms/frame.h"
 #include "forms/text_box.h"
+#include "screen/colour.h"
 
 namespace location {
 

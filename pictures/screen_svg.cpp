@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/display_charset.h"
 #include "pictures/svg_box_lines.h"
+#include "screen/display_charset.h"
 
 namespace runtime {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/bracketed_paste.h"
 #include "screen/event.h"
+#include "terminal/bracketed_paste.h"
 #include "terminal/mouse_tracker.h"
 #include "terminal/utf8_stepper.h"
 

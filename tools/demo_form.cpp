@@ -11,8 +11,8 @@
 #include "forms/application.h"
 #include "forms/command_button.h"
 #include "forms/form.h"
-#include "program/terminal_main.h"
 #include "forms/text_box.h"
+#include "program/terminal_main.h"
 
 namespace {
 

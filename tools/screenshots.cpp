@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "dos/host_dos.h"
+#include "headless/headless_session.h"
 #include "location/helpdir.h"
 #include "location/installd.h"
-#include "headless/headless_session.h"
 #include "pictures/screen_svg.h"
 #include "welcome/welcome.h"
 

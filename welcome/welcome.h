@@ -3,10 +3,10 @@
 #include <string>
 
 #include "forms/application.h"
-#include "screen/colour.h"
 #include "forms/command_button.h"
 #include "forms/form.h"
 #include "forms/text_box.h"
+#include "screen/colour.h"
 
 namespace welcome {
 

@@ -10,8 +10,8 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/privileges.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -85,7 +85,7 @@ TEST(Codepage, UpperCasing) {
     }
     // Every other byte stays, including the capitals and the lone 0xE1 (sharp s).
     for (int b = 0; b < 256; ++b) {
-        if (!changed.count(b)) {
+        if (!changed.contains(b)) {
             EXPECT_EQ(dos::to_upper(static_cast<std::uint8_t>(b)), b) << b;
         }
     }

@@ -7,8 +7,8 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/privileges.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -191,10 +191,8 @@ TEST_F(Directories, SubdirectoriesAreSortedValidDosNames) {
     testing_support::write_file(c_ / "install/FILE.TXT", "x");
     fs::create_directory_symlink(outside_.path(), c_ / "install/OUT");
     fs::create_directory_symlink(c_ / "install/zeta", c_ / "install/INSIDE");
-    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), (Names{"ALPHA", "BETA.DIR", "INSIDE",
-                                                           "M\x9A"
-                                                           "NCHEN",
-                                                           "ZETA"}));
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"),
+              (Names{"ALPHA", "BETA.DIR", "INSIDE", "M\x9ANCHEN", "ZETA"}));
     EXPECT_EQ(host_->subdirectories(""), host_->subdirectories("C:\\INSTALL"));
     EXPECT_EQ(host_->subdirectories("C:\\"), Names{"INSTALL"});
     EXPECT_EQ(host_->subdirectories("D:"), Names{});

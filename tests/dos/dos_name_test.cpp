@@ -48,7 +48,7 @@ TEST(DosName, NormalizedAsDosStoresIt) {
 
 TEST(DosName, EveryReservedCharacterIsRefused) {
     for (char reserved : std::string_view("\"[]:|<>+=;,*?/\\")) {
-        for (std::string name :
+        for (const std::string& name :
              {std::string("A") + reserved + "B", std::string("AB.C") + reserved}) {
             EXPECT_FALSE(dos::normalize_name(name).has_value()) << name;
         }

@@ -15,7 +15,7 @@ std::vector<std::string> lines_of(const std::string& bytes, std::size_t chunk) {
     dos::LineSplitter splitter(
         [&](char* buffer, std::size_t size) {
             std::size_t n = std::min({size, chunk, bytes.size() - at});
-            std::memcpy(buffer, bytes.data() + at, n);
+            std::copy_n(bytes.data() + at, n, buffer);
             at += n;
             return n;
         },

@@ -1,11 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 
@@ -91,8 +92,8 @@ TEST_F(TextFiles, ReadingRulesOnARealFile) {
 }
 
 TEST_F(TextFiles, ATenMegabyteLineIsReadWhole) {
-    std::string line(10 * 1024 * 1024, 'x');
-    line[5 * 1024 * 1024] = '\n';
+    std::string line(std::size_t{10} * 1024 * 1024, 'x');
+    line[std::size_t{5} * 1024 * 1024] = '\n';
     write_file(c_ / "install/BIG.DAT", line + "\r\nnext");
     auto lines = read_all("BIG.DAT");
     ASSERT_EQ(lines.size(), 2u);
@@ -255,10 +256,10 @@ TEST_F(TextFiles, TheOldFileStaysUntilTheNewOneIsClosed) {
 TEST_F(TextFiles, AFullDiskLeavesTheOldFile) {
     // A file-size limit makes the host answer the writes as a full disk would.
     write_lines("DIR.DAT", {"old"});
-    std::string big(256 * 1024, 'x');
+    std::string big(std::size_t{256} * 1024, 'x');
     int code = in_child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100 * 1024, 100 * 1024};
+        rlimit limit{rlim_t{100} * 1024, rlim_t{100} * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto writer = host_->create_output("DIR.DAT");
         writer->write_line(big);

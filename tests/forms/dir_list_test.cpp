@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "dos/host_dos.h"
-#include "screen/glyphs.h"
 #include "headless/headless_backend.h"
 #include "headless/headless_session.h"
+#include "screen/glyphs.h"
+#include "tests/forms/list_test_support.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
-#include "tests/forms/list_test_support.h"
 
 namespace {
 

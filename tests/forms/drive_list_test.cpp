@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "screen/glyphs.h"
 #include "headless/headless_backend.h"
 #include "headless/headless_session.h"
-#include "tests/support/error_of.h"
+#include "screen/glyphs.h"
 #include "tests/forms/list_test_support.h"
+#include "tests/support/error_of.h"
 
 namespace {
 
-using lists_test::FakeDos;
 using lists_test::kDriveArrowColumn;
 using lists_test::kDriveRow;
 using lists_test::kListLeft;

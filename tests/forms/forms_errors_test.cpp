@@ -114,7 +114,7 @@ TEST_F(FormsErrors, TrapCatchesAnErrorRaisedInsideANestedEventProcedure) {
     main_form().on["B"] = [this] {
         try {
             main_form().A.click();
-            main_form().log.push_back("not reached");
+            main_form().log.emplace_back("not reached");
         } catch (const dos::RunError& error) {
             main_form().log.push_back("trapped " + std::to_string(error.number()));
         }
@@ -134,7 +134,7 @@ TEST_F(FormsErrors, NoTrapCatchesTheReportOnItsWayOut) {
         try {
             session.app().show_modal<forms_demo::Dialog>();
         } catch (const dos::RunError&) {
-            main_form().log.push_back("trapped");
+            main_form().log.emplace_back("trapped");
         }
     };
     testing::internal::CaptureStderr();

@@ -13,7 +13,6 @@ using forms_demo::FakeDos;
 using forms_demo::Main;
 using runtime::HeadlessSession;
 using runtime::Key;
-using runtime::KeyEvent;
 using Log = std::vector<std::string>;
 
 class FormsFocus : public ::testing::Test {

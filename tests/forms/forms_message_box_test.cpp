@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/glyphs.h"
-#include "headless/headless_session.h"
 #include "forms/message_box.h"
+#include "headless/headless_session.h"
+#include "screen/glyphs.h"
 #include "tests/forms/forms_demo.h"
 
 namespace {
@@ -62,11 +62,11 @@ TEST(MessageBoxGeometry, WidthIsTheLargestOfLineTitleAndButtonRow) {
 
 class MessageBoxShown : public ::testing::Test {
   protected:
-    void open(std::string message) {
+    void open(const std::string& message) {
         session.start<Main>();
         main_form().on["B"] = [this, message] {
             session.app().message_box(message);
-            main_form().log.push_back("returned");
+            main_form().log.emplace_back("returned");
         };
         session.click(forms_demo::kB.x, forms_demo::kB.y);
     }
@@ -125,7 +125,7 @@ TEST_F(MessageBoxShown, EveryWayOfChoosingOkClosesTheBox) {
     session.start<Main>();
     main_form().on["B"] = [this] {
         session.app().message_box("Hello");
-        main_form().log.push_back("returned");
+        main_form().log.emplace_back("returned");
     };
     for (const Way& way : ways) {
         session.click(forms_demo::kB.x, forms_demo::kB.y);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/glyphs.h"
 #include "headless/headless_session.h"
+#include "screen/glyphs.h"
 #include "tests/forms/forms_demo.h"
 
 namespace {

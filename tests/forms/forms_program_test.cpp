@@ -44,7 +44,7 @@ TEST_F(FormsProgram, UnloadingTheLastFormEndsWithZero) {
         session.app().unload(form);
         EXPECT_EQ(session.app().find<Main>(), nullptr);
         // The form object lives until its procedure has returned.
-        form.log.push_back("after unload");
+        form.log.emplace_back("after unload");
     });
     EXPECT_TRUE(session.ended());
     EXPECT_EQ(session.exit_code(), 0);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/headless_session.h"
 #include "forms/text_box.h"
+#include "headless/headless_session.h"
 #include "tests/forms/forms_demo.h"
 
 namespace {

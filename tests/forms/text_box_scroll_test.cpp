@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "screen/glyphs.h"
 #include "headless/headless_session.h"
+#include "screen/glyphs.h"
 #include "tests/forms/forms_demo.h"
 #include "tests/forms/text_box_forms.h"
 

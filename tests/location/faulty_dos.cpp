@@ -43,7 +43,7 @@ std::string file_name(std::string_view path) {
 
 }  // namespace
 
-void FaultyDos::fail_output(std::string name, int at_write, int error) {
+void FaultyDos::fail_output(const std::string& name, int at_write, int error) {
     failing_name_ = dos::to_upper(name);
     failing_write_ = at_write;
     output_error_ = error;

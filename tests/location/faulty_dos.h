@@ -19,7 +19,7 @@ class FaultyDos : public dos::Services {
 
     // Output files named `name` fail with `error` at write number `at_write`
     // (1-based), or at their close when at_write is 0.
-    void fail_output(std::string name, int at_write, int error);
+    void fail_output(const std::string& name, int at_write, int error);
     // Creating directories on the drive fails with mkdir_error, creating
     // files there with create_error.
     void refuse_drive(char letter, int mkdir_error, int create_error);

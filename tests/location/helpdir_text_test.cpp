@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/fixed_text.h"
-#include "location/helpdir.h"
 #include "forms/text_layout.h"
+#include "location/helpdir.h"
 #include "tests/support/fixed_text_lines.h"
 
 namespace {

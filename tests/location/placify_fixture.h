@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dos/host_dos.h"
-#include "location/installd.h"
 #include "forms/control.h"
 #include "headless/headless_session.h"
+#include "location/installd.h"
 
 namespace location::testing {
 

@@ -1,9 +1,9 @@
 #include "terminal/terminal_backend.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "tests/terminal/pty.h"

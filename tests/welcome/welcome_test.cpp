@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "dos/host_dos.h"
-#include "screen/colour.h"
 #include "headless/headless_session.h"
+#include "screen/colour.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
