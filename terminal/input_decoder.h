@@ -48,6 +48,9 @@ class InputDecoder {
     // Forgets partial sequences and the held mouse button (after the terminal
     // was handed to another program).
     void reset();
+    // Where the screen's cell (0, 0) stands on the terminal (0-based), which
+    // mouse reports are translated by.
+    void set_mouse_origin(Point origin) { mouse_.set_origin(origin); }
 
   private:
     enum class State {

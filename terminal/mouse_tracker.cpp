@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "screen/screen_buffer.h"
-
 namespace runtime {
 namespace {
 
@@ -33,8 +31,8 @@ std::optional<MouseEvent> MouseTracker::report(int code, int column, int row, bo
     if (code < 0 || (code & kExtraButtonsBit) != 0) {
         return std::nullopt;  // buttons 8-11
     }
-    const int x = column - 1;
-    const int y = row - 1;
+    const int x = column - 1 - origin_.x;
+    const int y = row - 1 - origin_.y;
     if ((code & kWheelBit) != 0) {
         return wheel(code, x, y);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "screen/event.h"
+#include "screen/screen_buffer.h"
 
 namespace runtime {
 
@@ -24,10 +25,15 @@ class MouseTracker {
     std::optional<MouseEvent> report(int code, int column, int row, bool release, TimePoint now);
     // Forgets the held button and the last press.
     void reset();
+    // The terminal cell (0-based) where the screen's cell (0, 0) stands:
+    // reports are taken relative to it, and presses outside the screen are
+    // dropped.
+    void set_origin(Point origin) { origin_ = origin; }
 
   private:
     std::optional<MouseEvent> press(int button, int x, int y, TimePoint now);
 
+    Point origin_;
     std::optional<int> held_button_;
     struct LastPress {
         int button = 0;

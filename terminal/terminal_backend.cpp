@@ -22,9 +22,9 @@ std::vector<std::string> size_notice(TerminalSize size) {
     auto size_text = [](int columns, int rows) {
         return std::to_string(columns) + kTie + 'x' + kTie + std::to_string(rows);
     };
-    const std::string text = "This program needs a terminal of " +
-                             size_text(kScreenWidth, kScreenHeight) + "; this one is " +
-                             size_text(size.columns, size.rows) + ". Please enlarge it.";
+    const std::string text = "This program needs a terminal of at least " +
+                             size_text(kLeastColumns, kLeastRows) + "; this one is " +
+                             size_text(size.columns, size.rows) + ".";
     const std::size_t width = static_cast<std::size_t>(std::max(1, size.columns));
     std::vector<std::string> lines;
     std::istringstream words(text);
@@ -76,8 +76,7 @@ TerminalBackend::~TerminalBackend() {
 }
 
 bool TerminalBackend::fits() const {
-    // A terminal that cannot tell its size is taken to be large enough.
-    return size_.columns == 0 || (size_.columns >= kScreenWidth && size_.rows >= kScreenHeight);
+    return screen_view(size_, screen_).has_value();
 }
 
 void TerminalBackend::send(std::string_view bytes) {
@@ -89,15 +88,24 @@ void TerminalBackend::send(std::string_view bytes) {
 void TerminalBackend::present(const ScreenBuffer& screen) {
     screen_ = screen;
     // While a child has the terminal the frame waits for resume().
-    if (session_ && !session_->released() && !session_->suspended() && fits()) {
-        send(output_.frame(screen_));
+    if (session_ && !session_->released() && !session_->suspended()) {
+        if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
+            send_frame(*view);
+        }
     }
+}
+
+void TerminalBackend::send_frame(const ScreenView& view) {
+    // The pointer points at what the terminal shows, wherever the view
+    // stands now.
+    decoder_.set_mouse_origin(view.origin);
+    send(output_.frame(screen_, view));
 }
 
 void TerminalBackend::redraw() {
     output_.invalidate();
-    if (fits()) {
-        send(output_.frame(screen_));
+    if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
+        send_frame(*view);
     } else {
         show_notice();
     }
@@ -105,6 +113,8 @@ void TerminalBackend::redraw() {
 
 void TerminalBackend::show_notice() {
     output_.invalidate();
+    // What was typed for the screen is not for the notice either.
+    pending_.clear();
     const std::vector<std::string> lines = size_notice(size_);
     std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
     const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
@@ -126,11 +136,12 @@ void TerminalBackend::check_size() {
 }
 
 void TerminalBackend::take(std::vector<Event> events) {
+    // Keys and clicks made while the notice shows were aimed at a screen the
+    // user could not see: they are dropped, never replayed blind.
+    if (!fits()) {
+        return;
+    }
     for (Event& event : events) {
-        // While the notice is shown the screen is not there to be pointed at.
-        if (!fits() && std::holds_alternative<MouseEvent>(event)) {
-            continue;
-        }
         if (pending_.size() < kMaxHeldEvents) {
             pending_.push_back(std::move(event));
         }
@@ -160,6 +171,8 @@ std::optional<Event> TerminalBackend::wait_event() {
             input_ended_ = true;
             continue;
         }
+        // A resize first, so that input typed after it is taken at the new size.
+        check_size();
         const auto now = InputDecoder::Clock::now();
         read_input(fds[0].revents, now);
         take(decoder_.flush(now));

@@ -6,6 +6,7 @@
 
 #include "screen/backend.h"
 #include "terminal/input_decoder.h"
+#include "terminal/screen_view.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_session.h"
@@ -13,8 +14,10 @@
 namespace runtime {
 
 // The user's terminal as the screen and the input of the forms. The 80 x 25
-// screen stands at the top-left of a larger terminal; a smaller one shows a
-// notice of the size needed instead, and input waits until it is enlarged.
+// screen stands in the middle of a larger terminal, and a terminal one row
+// short shows it without its first or its last row (see screen_view()); the
+// forms never learn the terminal's size. A smaller terminal shows a notice of
+// the size needed instead, and the input that comes meanwhile is dropped.
 class TerminalBackend : public Backend {
   public:
     TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities,
@@ -34,13 +37,14 @@ class TerminalBackend : public Backend {
     // chain whose exec failed goes on).
     void release() override;
 
-    // Events held back while the terminal is too small, at most this many.
+    // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
 
   private:
     bool fits() const;
     void check_size();
     void redraw();
+    void send_frame(const ScreenView& view);
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
@@ -61,8 +65,8 @@ class TerminalBackend : public Backend {
     bool input_ended_ = false;
 };
 
-// The notice a terminal smaller than the screen shows, as lines no wider than
-// the terminal (words wrap; a word longer than the width is cut).
+// The notice a terminal too small for the screen shows, as lines no wider
+// than the terminal (words wrap; a word longer than the width is cut).
 std::vector<std::string> size_notice(TerminalSize size);
 
 }  // namespace runtime

@@ -73,16 +73,21 @@ void TerminalOutput::invalidate() {
     cursor_visible_.reset();
 }
 
-std::string TerminalOutput::frame(const ScreenBuffer& next) {
+std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& view) {
     std::string out;
+    if (view != view_) {
+        invalidate();
+        view_ = view;
+    }
     const bool full = !shown_;
     if (full) {
-        // Clears what lies beyond the 80 x 25 cells on a larger terminal too.
+        // Clears what lies around the screen on a larger terminal too, in the
+        // terminal's own colours.
         out += "\x1b[0m\x1b[2J";
         pen_.reset();
         shown_.emplace();
     }
-    for (int y = 0; y < kScreenHeight; ++y) {
+    for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Cell& cell = next.at(x, y);
             if (!full && shown_->at(x, y) == cell) {
@@ -94,6 +99,11 @@ std::string TerminalOutput::frame(const ScreenBuffer& next) {
     }
     place_cursor(out, next.cursor);
     return out;
+}
+
+void TerminalOutput::cursor_to(std::string& out, int x, int y) const {
+    const Point cell = view_.terminal_cell({x, y});
+    cursor_position(out, cell.x, cell.y);
 }
 
 void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer& next) {
@@ -118,13 +128,14 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
             }
             return;
         }
-        if (forward < cursor_position_cost(x, y)) {
+        const Point cell = view_.terminal_cell({x, y});
+        if (forward < cursor_position_cost(cell.x, cell.y)) {
             cursor_forward(out, x - from);
             terminal_cursor_ = Point{x, y};
             return;
         }
     }
-    cursor_position(out, x, y);
+    cursor_to(out, x, y);
     terminal_cursor_ = Point{x, y};
 }
 
@@ -171,9 +182,10 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
 }
 
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor) {
-    const bool visible = cursor && ScreenBuffer::kBounds.contains(*cursor);
+    const bool visible =
+        cursor && ScreenBuffer::kBounds.contains(*cursor) && view_.shows_row(cursor->y);
     if (visible && terminal_cursor_ != *cursor) {
-        cursor_position(out, cursor->x, cursor->y);
+        cursor_to(out, cursor->x, cursor->y);
         terminal_cursor_ = *cursor;
     }
     if (cursor_visible_ != visible) {

@@ -6,6 +6,7 @@
 #include "screen/colour.h"
 #include "screen/display_charset.h"
 #include "screen/screen_buffer.h"
+#include "terminal/screen_view.h"
 
 namespace runtime {
 
@@ -30,14 +31,18 @@ class TerminalOutput {
   public:
     TerminalOutput(DisplayCharset charset, int colours);
 
-    // The bytes that turn what the terminal shows into `next`: nothing when
-    // nothing changed; after invalidate(), a cleared terminal and every cell.
-    std::string frame(const ScreenBuffer& next);
+    // The bytes that turn what the terminal shows into the rows of `next`
+    // that the view shows, where it places them: nothing when nothing
+    // changed; after invalidate() or with another view, a cleared terminal
+    // and every cell shown.
+    std::string frame(const ScreenBuffer& next, const ScreenView& view = {});
     // Forgets what the terminal shows (after a resize, a child process, a
     // notice drawn over it).
     void invalidate();
 
   private:
+    // The terminal's cursor to a screen cell, through the view.
+    void cursor_to(std::string& out, int x, int y) const;
     void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
     void put_cell(std::string& out, int x, int y, const Cell& cell);
     void set_pen(std::string& out, const Pen& pen);
@@ -45,8 +50,9 @@ class TerminalOutput {
 
     DisplayCharset charset_;
     int colours_;
-    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
-    std::optional<Point> terminal_cursor_;
+    std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    ScreenView view_;                       // where shown_ stands on the terminal
+    std::optional<Point> terminal_cursor_;  // in screen cells
     std::optional<Pen> pen_;
     std::optional<bool> cursor_visible_;
 };

@@ -159,20 +159,27 @@ done
 start crash tmux-256color 80 25 crash
 wait_exit 139 && check_restored
 
-# --- Too small: a notice; the keys typed meanwhile arrive after enlarging.
-start small tmux-256color 80 24
-if wait_for "this one is 80 x 24."; then
-    screen | grep -qF "This program needs a terminal of 80 x 25;" ||
+# --- Too small: a notice; the keys typed meanwhile are dropped, not replayed.
+start small tmux-256color 76 24
+if wait_for "this one is 76 x 24."; then
+    screen | grep -qF "This program needs a terminal of at least 80 x 24;" ||
         fail "the notice does not say what is needed"
     keys -l "ab"
     settle
     screen | grep -qF "Terminal Demo" && fail "form shown while too small"
     tmx resize-window -t "$session" -x 80 -y 25
-    wait_for "│ab"
+    wait_for "Terminal Demo"
+    keys -l "cd"
+    wait_for "│cd"
+    screen | grep -qF "ab" && fail "keys typed at the notice were replayed"
     tmx resize-window -t "$session" -x 60 -y 25
-    wait_for "60 x 25. Please enlarge it."
+    wait_for "60 x 25."
+    # One row short, and larger: the form again, without its last row or in
+    # the middle.
+    tmx resize-window -t "$session" -x 80 -y 24
+    wait_for "│cd"
     tmx resize-window -t "$session" -x 100 -y 30
-    wait_for "│ab"
+    wait_for "│cd"
     keys Escape
     wait_exit 0 && check_restored
 fi

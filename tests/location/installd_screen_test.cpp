@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "location/helpdir.h"
 #include "screen/colour.h"
+#include "terminal/screen_view.h"
 #include "tests/location/placify_fixture.h"
 
 namespace location::testing {
@@ -124,6 +126,19 @@ TEST_F(InstalldScreenTest, EnterAndEscOnATextBoxPressNoButton) {
         EXPECT_FALSE(session().ended());
         EXPECT_FALSE(session().find("Error")) << "OK was not clicked";
     }
+}
+
+// On a terminal one row short the screen's last row is left out: no window of
+// PLACIFY reaches it (the message box of the most lines, two, ends on row 17).
+TEST_F(InstalldScreenTest, TheLastRowIsBackgroundUnderEveryWindow) {
+    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+    commit_with_target("");
+    ASSERT_TRUE(message_shown("For Example"));
+    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+    session().press(Key::Enter);
+    click(form().Command3);
+    ASSERT_NE(session().app().find<Helpdir>(), nullptr);
+    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
 }
 
 }  // namespace

@@ -339,6 +339,24 @@ TEST(InputDecoder, ResetForgetsHeldButtonAndPartialSequence) {
     EXPECT_EQ(decoder.feed("5", kStart), Events{ch('5')});
 }
 
+// The screen in the middle of a 120 x 40 terminal, its cell (0, 0) at the
+// terminal's (20, 7): reports in terminal cells become screen cells; presses
+// and wheels beside the screen are dropped, drags and releases stop at its
+// edge. One row short with the first row left out, the origin lies above.
+TEST(InputDecoder, MouseReportsAreTakenRelativeToTheScreensOrigin) {
+    InputDecoder decoder;
+    decoder.set_mouse_origin({20, 7});
+    EXPECT_EQ(decoder.feed("\x1b[<0;5;5M\x1b[<64;5;5M\x1b[<0;101;20M\x1b[<0;20;33M", kStart),
+              Events{});
+    EXPECT_EQ(decoder.feed("\x1b[<0;21;8M\x1b[<32;5;5M\x1b[<0;120;40m", kStart),
+              (Events{mouse(MouseAction::Press, 0, 0), mouse(MouseAction::Drag, 0, 0),
+                      mouse(MouseAction::Release, 79, 24)}));
+    EXPECT_EQ(decoder.feed("\x1b[<65;100;32M", kStart),
+              Events{mouse(MouseAction::WheelDown, 79, 24)});
+    decoder.set_mouse_origin({0, -1});
+    EXPECT_EQ(decoder.feed("\x1b[<0;1;1M", kStart), Events{mouse(MouseAction::Press, 0, 1)});
+}
+
 // Whatever came before, once the time-outs have passed the decoder reads
 // plain keys again and nothing it returned is out of range.
 TEST(InputDecoder, RecoversFromAnyGarbage) {

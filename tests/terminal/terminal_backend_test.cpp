@@ -77,35 +77,94 @@ TEST_F(TerminalBackendTest, LoneEscapeArrivesAfterItsTimeout) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, InputDecoder::kEscapeTimeout);
 }
 
-TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndHoldsKeysUntilEnlarged) {
+TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndDropsInputUntilEnlarged) {
     backend->present(sample_screen());
     pty.output();
-    resize(80, 24);
-    pty.type("x\x1b[<0;3;3M");
+    resize(79, 24);
+    // Typed and clicked at the notice: Tab Tab Space would click a button
+    // the user cannot see.
+    pty.type("\t\t \x1b[<0;3;3M\x1b[<0;3;3m");
     std::string while_small;
     std::thread user([&] {
         std::this_thread::sleep_for(200ms);
         while_small = pty.output();
         resize(100, 30);
+        std::this_thread::sleep_for(100ms);
+        pty.type("y");
     });
-    // Blocks until the terminal is large enough again.
+    // Blocks until the terminal is large enough again and a key comes.
     std::optional<Event> event = backend->wait_event();
     user.join();
-    EXPECT_EQ(event, Event(KeyEvent{.key = Key::Character, .ch = 'x'}));
-    EXPECT_NE(while_small.find("This program needs a terminal of 80 x 25; this one is 80 x 24."),
+    EXPECT_EQ(event, Event(KeyEvent{.key = Key::Character, .ch = 'y'}));
+    EXPECT_NE(while_small.find("This program needs a terminal of at least 80 x 24; this one is "
+                               "79 x 24."),
               std::string::npos)
         << while_small;
-    // Back at full size: everything drawn again; the click made on the
-    // notice was dropped.
+    // Back at a size large enough: everything drawn again, in the middle.
     TerminalModel terminal(100, 30);
     terminal.feed(after_modes(pty.output()));
     EXPECT_EQ(terminal.errors, std::vector<std::string>{});
-    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
-    pty.type("y");
-    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'y'}));
+    EXPECT_EQ(terminal.cell(13, 4).glyph, "I");
 }
 
-TEST_F(TerminalBackendTest, ResizeRedrawsEverything) {
+TEST_F(TerminalBackendTest, OneRowShortShowsTheLastRowWhenItHoldsMoreThanBackground) {
+    resize(80, 24);
+    pty.type("z");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'z'}));
+    TerminalModel terminal(80, 24);
+
+    // The last row is cyan background: rows 1 to 24 are shown.
+    ScreenBuffer screen = sample_screen();
+    backend->present(screen);
+    terminal.feed(after_modes(pty.output()));
+    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
+    EXPECT_EQ(terminal.cursor_y, 5);
+
+    // Text in the last row: rows 2 to 25, the cursor and the pointer with them.
+    screen.write(0, kScreenHeight - 1, "Press any key", Colour::LightGrey, Colour::Black);
+    backend->present(screen);
+    terminal.feed(pty.output());
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    EXPECT_EQ(terminal.cell(0, 23).glyph, "P");
+    EXPECT_EQ(terminal.cell(3, 1).glyph, "I");
+    EXPECT_EQ(terminal.cursor_y, 4);
+    pty.type("\x1b[<0;4;2M");
+    EXPECT_EQ(backend->wait_event(), Event(MouseEvent{.x = 3, .y = 2}));
+
+    // Blank again: back to the first 24 rows.
+    backend->present(sample_screen());
+    terminal.feed(pty.output());
+    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
+    EXPECT_EQ(terminal.cell(0, 23).glyph, " ");
+    pty.type("\x1b[<0;4;3m");
+    EXPECT_EQ(backend->wait_event(),
+              Event(MouseEvent{.action = MouseAction::Release, .x = 3, .y = 2}));
+}
+
+TEST_F(TerminalBackendTest, LargerTerminalShowsTheScreenCentredAndTranslatesTheMouse) {
+    resize(120, 40);
+    pty.type("z");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'z'}));
+    backend->present(sample_screen());
+    TerminalModel terminal(120, 40);
+    terminal.feed(after_modes(pty.output()));
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    // Screen cell (x, y) at terminal cell (20 + x, 7 + y); around it the
+    // terminal's own colours.
+    EXPECT_EQ(terminal.cell(23, 9).glyph, "I");
+    EXPECT_EQ(terminal.cell(20, 7).back, 46);
+    EXPECT_EQ(terminal.cell(99, 31).back, 46);
+    for (const Point p : {Point{19, 7}, Point{100, 7}, Point{20, 6}, Point{20, 32}}) {
+        EXPECT_EQ(terminal.cell(p.x, p.y), TerminalModel::Cell{}) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(terminal.cursor_x, 25);
+    EXPECT_EQ(terminal.cursor_y, 12);
+    // A press beside the screen is no press; one on it lands on its cell.
+    pty.type("\x1b[<0;5;5M\x1b[<0;5;5m\x1b[<0;110;20M\x1b[<0;24;10M");
+    EXPECT_EQ(backend->wait_event(), Event(MouseEvent{.x = 3, .y = 2}));
+}
+
+TEST_F(TerminalBackendTest, ResizeRecentresAndRedrawsEverything) {
     backend->present(sample_screen());
     pty.output();
     resize(90, 25);
@@ -113,8 +172,9 @@ TEST_F(TerminalBackendTest, ResizeRedrawsEverything) {
     EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'z'}));
     TerminalModel terminal(90, 25);
     terminal.feed(after_modes(pty.output()));
-    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
-    EXPECT_EQ(terminal.cell(79, 24).back, 46);
+    EXPECT_EQ(terminal.cell(8, 2).glyph, "I");
+    EXPECT_EQ(terminal.cell(84, 24).back, 46);
+    EXPECT_EQ(terminal.cell(4, 0), TerminalModel::Cell{});
 }
 
 TEST_F(TerminalBackendTest, ResumeAfterChildRedrawsEverything) {
@@ -165,9 +225,9 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
         int columns;
         std::size_t lines;
     };
-    for (const auto& c : {Case{200, 1}, Case{79, 2}, Case{60, 2}, Case{20, 4}}) {
-        const std::string text = "This program needs a terminal of 80 x 25; this one is " +
-                                 std::to_string(c.columns) + " x 10. Please enlarge it.";
+    for (const auto& c : {Case{200, 1}, Case{79, 1}, Case{71, 1}, Case{70, 2}, Case{20, 4}}) {
+        const std::string text = "This program needs a terminal of at least 80 x 24; this one is " +
+                                 std::to_string(c.columns) + " x 10.";
         std::vector<std::string> lines = size_notice({c.columns, 10});
         std::string joined;
         for (const auto& line : lines) {
@@ -188,7 +248,7 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
         EXPECT_LE(line.size(), 4u);
         joined += line;
     }
-    EXPECT_NE(joined.find("enlarge"), std::string::npos);
+    EXPECT_NE(joined.find("least"), std::string::npos);
 }
 
 }  // namespace

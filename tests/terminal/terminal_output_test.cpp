@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/terminal/terminal_model.h"
 
@@ -126,6 +127,87 @@ INSTANTIATE_TEST_SUITE_P(EncodingsAndDepths, FramesMatchTheBuffer,
                          testing::Combine(testing::Values(Encoding::Utf8, Encoding::Ascii),
                                           testing::Values(8, 16, 256)),
                          encoding_and_depth);
+
+// The same through views: each terminal cell the view places a screen cell
+// on shows that cell, and every other one is cleared in the terminal's own
+// colours. On a terminal one row short the view changes between the first and
+// the last 24 rows as the screen's last row fills and empties.
+struct ViewCase {
+    const char* name;
+    int columns;
+    int rows;
+    std::vector<ScreenView> views;  // taken in turn
+};
+
+void expect_view_shows(const TerminalModel& terminal, const ViewCase& c, const ScreenView& view,
+                       const ScreenBuffer& screen, const DisplayCharset& charset) {
+    ASSERT_EQ(terminal.errors, std::vector<std::string>{});
+    for (int ty = 0; ty < c.rows; ++ty) {
+        for (int tx = 0; tx < c.columns; ++tx) {
+            const Point p{tx - view.origin.x, ty - view.origin.y};
+            const TerminalModel::Cell& got = terminal.cell(tx, ty);
+            if (!ScreenBuffer::kBounds.contains(p) || !view.shows_row(p.y)) {
+                ASSERT_EQ(got, TerminalModel::Cell{}) << tx << "," << ty;
+                continue;
+            }
+            const Cell& want = screen.at(p.x, p.y);
+            const Pen pen = pen_for(want.fore, want.back, 256);
+            ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << tx << "," << ty;
+            ASSERT_EQ(got.fore, pen.fore) << tx << "," << ty;
+            ASSERT_EQ(got.back, pen.back) << tx << "," << ty;
+        }
+    }
+    const bool cursor_shown = screen.cursor && view.shows_row(screen.cursor->y);
+    ASSERT_EQ(terminal.cursor_visible, cursor_shown);
+    if (cursor_shown) {
+        const Point at = view.terminal_cell(*screen.cursor);
+        ASSERT_EQ(terminal.cursor_x, at.x);
+        ASSERT_EQ(terminal.cursor_y, at.y);
+    }
+}
+
+class FramesThroughAView : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(FramesThroughAView, AfterEveryFrame) {
+    const ViewCase& c = GetParam();
+    DisplayCharset charset(Encoding::Utf8);
+    TerminalOutput output(charset, 256);
+    TerminalModel terminal(c.columns, c.rows);
+    ScreenBuffer screen;
+    std::mt19937 random(11);
+    auto any_colour = [&] { return static_cast<Colour>(random() % 16); };
+    for (int frame = 0; frame < 200; ++frame) {
+        for (int e = static_cast<int>(random() % 8); e > 0; --e) {
+            const int x = static_cast<int>(random() % kScreenWidth);
+            const int y = static_cast<int>(random() % kScreenHeight);
+            if (random() % 5 == 0) {
+                screen.cursor = Point{x, y};
+            } else {
+                screen.fill(Rect{x, y, static_cast<int>(random() % 30), 1},
+                            static_cast<std::uint8_t>(' ' + random() % 95), any_colour(),
+                            any_colour());
+            }
+        }
+        const ScreenView& view = c.views[static_cast<std::size_t>(frame / 25) % c.views.size()];
+        terminal.feed(output.frame(screen, view));
+        ASSERT_NO_FATAL_FAILURE(expect_view_shows(terminal, c, view, screen, charset)) << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FramesThroughAView,
+    testing::Values(ViewCase{"OneRowShort",
+                             80,
+                             24,
+                             {ScreenView{.origin = {0, 0}, .first_row = 0, .rows = 24},
+                              ScreenView{.origin = {0, -1}, .first_row = 1, .rows = 24}}},
+                    ViewCase{"Centred", 120, 40, {ScreenView{.origin = {20, 7}}}},
+                    ViewCase{"WiderAndOneRowShort",
+                             101,
+                             24,
+                             {ScreenView{.origin = {10, -1}, .first_row = 1, .rows = 24},
+                              ScreenView{.origin = {10, 0}, .first_row = 0, .rows = 24}}}),
+    [](const testing::TestParamInfo<ViewCase>& param) { return std::string(param.param.name); });
 
 // A form-like screen: a blue background, a frame line, a one-line text box.
 ScreenBuffer form_screen() {

@@ -11,6 +11,7 @@
 #include "dos/host_dos.h"
 #include "headless/headless_session.h"
 #include "screen/colour.h"
+#include "terminal/screen_view.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -86,6 +87,9 @@ TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
     EXPECT_EQ(session().row(22).substr(45, 10).find("Quit"), 3u);
     EXPECT_EQ(session().cell(23, 21).back, Colour::LightGrey);
     EXPECT_EQ(session().cell(54, 23).back, Colour::LightGrey);
+    // Below the buttons only the form's background: a terminal one row short
+    // leaves that row out.
+    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
 }
 
 TEST_F(WelcomeTest, TabRunsThroughTextOkAndQuitAndWraps) {
@@ -236,8 +240,10 @@ TEST_P(WelcomeChainFailure, EndsWithTheReportOverTheBackdrop) {
     EXPECT_EQ(session().row(23).substr(0, std::string(GetParam().report).size()),
               GetParam().report);
     EXPECT_EQ(session().row(24).substr(0, 33), "Press any key to return to system");
-    // The backdrop stays on screen above the report.
+    // The backdrop stays on screen above the report, which a terminal one
+    // row short must show.
     EXPECT_TRUE(rows_are_blank_blue(0, 23));
+    EXPECT_FALSE(runtime::last_row_is_background(session().screen()));
     session().press(Key::Character);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(GetParam().report), std::string::npos);
     ASSERT_TRUE(session().ended());
