@@ -6,6 +6,7 @@
 
 #include "dos/codepage.h"
 #include "dos/host_io.h"
+#include "dos/run_error.h"
 
 namespace command {
 ConsoleOutput::ConsoleOutput(int fd, dos::UniqueFd owned)
@@ -19,14 +20,41 @@ ConsoleOutput ConsoleOutput::nowhere() {
     return {-1, {}};
 }
 
-ConsoleOutput ConsoleOutput::file(dos::UniqueFd fd) {
+ConsoleOutput ConsoleOutput::appending(dos::UniqueFd fd) {
     int raw = fd.get();
     return {raw, std::move(fd)};
+}
+
+ConsoleOutput ConsoleOutput::replacing(std::unique_ptr<dos::ReplacingFile> file) {
+    ConsoleOutput out(-1, {});
+    out.replacing_ = std::move(file);
+    return out;
+}
+
+std::optional<int> ConsoleOutput::finish() {
+    if (replacing_ && !failure_) {
+        try {
+            replacing_->commit();
+        } catch (const dos::RunError& e) {
+            failure_ = e.number();
+        }
+    }
+    replacing_.reset();
+    return failure_;
 }
 
 // Writing changes the file or device, which is this object's state.
 // NOLINTNEXTLINE(readability-make-member-function-const)
 void ConsoleOutput::write(std::string_view bytes) {
+    if (replacing_ && !failure_) {
+        // A failed write drops the new contents; finish() tells of it.
+        try {
+            replacing_->write(bytes);
+        } catch (const dos::RunError& e) {
+            failure_ = e.number();
+        }
+        return;
+    }
     if (fd_ < 0) {
         return;
     }

@@ -1,28 +1,40 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
+#include "dos/replacing_file.h"
 #include "dos/unique_fd.h"
 
 namespace command {
 
-// Where a command writes: standard output, a redirected file, or nowhere
-// (NUL). Lines end with CR LF. Text is in code page 850 and becomes UTF-8
-// where it reaches a terminal.
+// Where a command writes: standard output, a file appended to, a file that
+// replaces its old contents when the command ends, or nowhere (NUL). Lines
+// end with CR LF. Text is in code page 850 and becomes UTF-8 where it reaches
+// a terminal.
 class ConsoleOutput {
   public:
     static ConsoleOutput standard_output();
     static ConsoleOutput nowhere();
-    static ConsoleOutput file(dos::UniqueFd fd);
+    static ConsoleOutput appending(dos::UniqueFd fd);
+    static ConsoleOutput replacing(std::unique_ptr<dos::ReplacingFile> file);
 
     void write(std::string_view bytes);
     void line(std::string_view text);
 
+    // Ends the output: a replacing file takes the place of the old one. The
+    // run-time error number when that failed (a full disk), and the old file
+    // is then as it was.
+    std::optional<int> finish();
+
   private:
     ConsoleOutput(int fd, dos::UniqueFd owned);
 
-    int fd_;  // -1 for NUL
+    int fd_;  // -1 for NUL and for a replacing file
     dos::UniqueFd owned_;
+    std::unique_ptr<dos::ReplacingFile> replacing_;
+    std::optional<int> failure_;
     bool terminal_ = false;
 };
 

@@ -1,14 +1,13 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 
 #include "command/commands.h"
 #include "dos/host_errors.h"
 #include "dos/host_io.h"
+#include "dos/host_text_files.h"
 #include "dos/replacing_file.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
@@ -53,14 +52,10 @@ std::string join(std::string_view folder, std::string_view name) {
 
 // Reads the whole source into the destination, binary, never stopping at Ctrl-Z.
 template <class Sink>
-void copy_bytes(const std::filesystem::path& source, Sink&& sink) {
-    dos::UniqueFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) {
-        dos::throw_host_error(errno, dos::HostOperation::OpenFile);
-    }
+void copy_bytes(int source, Sink&& sink) {
     char buffer[64 * 1024];
     while (true) {
-        ssize_t n = dos::read_some(fd.get(), buffer, sizeof buffer);
+        ssize_t n = dos::read_some(source, buffer, sizeof buffer);
         if (n < 0) {
             dos::throw_host_error(errno, dos::HostOperation::Transfer);
         }
@@ -71,20 +66,10 @@ void copy_bytes(const std::filesystem::path& source, Sink&& sink) {
     }
 }
 
-// As DOS's COPY does, the copy carries the source's date and time.
-void keep_date_and_time(const std::filesystem::path& source,
-                        const std::filesystem::path& destination) {
+bool same_file(const struct stat& source, const Location& destination) {
     struct stat info {};
-    if (::stat(source.c_str(), &info) == 0) {
-        const timespec times[2] = {info.st_atim, info.st_mtim};
-        ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
-    }
-}
-
-bool same_file(const Location& a, const Location& b) {
-    std::error_code ec;
-    return a.kind == Kind::File && b.kind == Kind::File &&
-           std::filesystem::equivalent(a.host_path, b.host_path, ec);
+    return destination.kind == Kind::File && destination.entry.stat(info) &&
+           info.st_dev == source.st_dev && info.st_ino == source.st_ino;
 }
 
 bool fail(ConsoleOutput& out, std::string_view message) {
@@ -130,6 +115,17 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
     }
 
     try {
+        // The source is opened once; what is copied is what was found.
+        dos::UniqueFd source_file;
+        struct stat source_info {};
+        if (!source_is_nul) {
+            try {
+                source_file = dos::open_host_file(source.entry, dos::HostOperation::OpenFile);
+            } catch (const dos::RunError&) {
+                return fail(out, "File not found - " + source_name);
+            }
+            ::fstat(source_file.get(), &source_info);
+        }
         // No destination: the current directory of the current drive.
         std::string destination_name = paths.size() > 1 ? paths[1] : std::string(".");
         Location destination = dos.locate(destination_name);
@@ -138,7 +134,7 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
         } else if (ends_in_separator(destination_name)) {
             return fail(out, "Path not found");
         }
-        if (same_file(source, destination)) {
+        if (!source_is_nul && same_file(source_info, destination)) {
             return fail(out, "File cannot be copied onto itself");
         }
         switch (destination.kind) {
@@ -148,7 +144,7 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
                 }
                 if (destination.name == "CON") {
                     if (!source_is_nul) {
-                        copy_bytes(source.host_path, [&](std::string_view b) { out.write(b); });
+                        copy_bytes(source_file.get(), [&](std::string_view b) { out.write(b); });
                     }
                     break;
                 }
@@ -158,14 +154,13 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
                 return fail(out, "Access denied");
             case Kind::File:
             case Kind::Missing: {
-                dos::ReplacingFile file(destination.host_path);
+                dos::ReplacingFile file(destination.entry);
                 if (!source_is_nul) {
-                    copy_bytes(source.host_path, [&](std::string_view b) { file.write(b); });
+                    copy_bytes(source_file.get(), [&](std::string_view b) { file.write(b); });
+                    // As DOS's COPY does, the copy carries the source's date and time.
+                    file.keep_times(source_info);
                 }
                 file.commit();
-                if (!source_is_nul) {
-                    keep_date_and_time(source.host_path, destination.host_path);
-                }
                 break;
             }
         }

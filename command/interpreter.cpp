@@ -1,11 +1,16 @@
 #include "command/interpreter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 #include "command/commands.h"
 #include "command/console_output.h"
+#include "dos/replacing_file.h"
 #include "dos/run_error.h"
 
 namespace command {
@@ -13,9 +18,32 @@ namespace {
 
 using Kind = dos::HostDos::Location::Kind;
 
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// ">>" to an existing file: it is written in place, so only a file of one
+// name that may be written; anything else is refused as DOS refuses a
+// read-only file.
+std::optional<ConsoleOutput> appended(const dos::HostEntry& file) {
+    dos::UniqueFd fd = file.open(O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK);
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        (info.st_mode & kAnyWrite) == 0) {
+        return std::nullopt;
+    }
+    ::fcntl(fd.get(), F_SETFL, O_APPEND);
+    return ConsoleOutput::appending(std::move(fd));
+}
+
+// A missing file whose name is taken by a link: one that leaves the drive.
+bool names_a_link(const dos::HostEntry& entry) {
+    struct stat info {};
+    return entry.stat(info) && S_ISLNK(info.st_mode);
+}
+
 // The output a redirection names. A redirection that cannot be made is
 // reported, and the command then writes to NUL.
 ConsoleOutput redirected(dos::HostDos& dos, const Redirection& redirection) {
+    std::string_view failure = "File creation error";
     try {
         auto location = dos.locate(redirection.target);
         if (location.kind == Kind::Device) {
@@ -25,18 +53,21 @@ ConsoleOutput redirected(dos::HostDos& dos, const Redirection& redirection) {
             if (location.name == "CON") {
                 return ConsoleOutput::standard_output();
             }
-        } else if (location.kind == Kind::File || location.kind == Kind::Missing) {
-            // O_NOFOLLOW: a link left at this place points outside the drive.
-            int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY |
-                        (redirection.append ? O_APPEND : O_TRUNC);
-            dos::UniqueFd fd(::open(location.host_path.c_str(), flags, 0666));
-            if (fd) {
-                return ConsoleOutput::file(std::move(fd));
+        } else if (location.kind == Kind::File && redirection.append) {
+            if (auto out = appended(location.entry)) {
+                return std::move(*out);
             }
+            failure = failure_message(dos::err::kPathFileAccessError);
+        } else if (location.kind == Kind::File ||
+                   (location.kind == Kind::Missing && !names_a_link(location.entry))) {
+            return ConsoleOutput::replacing(std::make_unique<dos::ReplacingFile>(location.entry));
         }
-    } catch (const dos::RunError&) {
+    } catch (const dos::RunError& e) {
+        if (e.number() == dos::err::kPathFileAccessError) {
+            failure = failure_message(e.number());
+        }
     }
-    report("File creation error");
+    report(failure);
     return ConsoleOutput::nowhere();
 }
 
@@ -52,13 +83,19 @@ int run(dos::HostDos& dos, const CommandLine& line) {
     }
     ConsoleOutput out =
         line.output ? redirected(dos, *line.output) : ConsoleOutput::standard_output();
-    for (const Command& command : kCommands) {
-        if (command.name == line.name) {
-            return command.run(dos, line, out) ? 0 : 1;
-        }
+    bool ok = false;
+    auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                [&](const Command& known) { return known.name == line.name; });
+    if (command != kCommands.end()) {
+        ok = command->run(dos, line, out);
+    } else {
+        report("Bad command or file name");
     }
-    report("Bad command or file name");
-    return 1;
+    if (auto failure = out.finish()) {
+        report(failure_message(*failure));
+        ok = false;
+    }
+    return ok ? 0 : 1;
 }
 
 }  // namespace command

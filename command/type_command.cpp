@@ -1,7 +1,6 @@
-#include <fcntl.h>
-
 #include "command/commands.h"
 #include "dos/host_io.h"
+#include "dos/host_text_files.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
 
@@ -30,8 +29,10 @@ bool type_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
                                                       : "File not found - " + name);
             return false;
         }
-        dos::UniqueFd fd(::open(location.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (!fd) {
+        dos::UniqueFd fd;
+        try {
+            fd = dos::open_host_file(location.entry, dos::HostOperation::OpenFile);
+        } catch (const dos::RunError&) {
             out.line("Access denied");
             return false;
         }

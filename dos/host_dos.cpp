@@ -51,7 +51,7 @@ void HostDos::add_drives(std::vector<Drive> drives) {
             throw ConfigError(std::string("DOS_DRIVES: drive ") + drive.letter +
                               ": is given twice");
         }
-        DriveState state{drive, {}, {}};
+        DriveState state{drive, {}, {}, {}};
         std::error_code ec;
         if (drive.kind == DriveKind::Removable) {
             state.root = fs::absolute(drive.host_root, ec).lexically_normal();
@@ -62,6 +62,11 @@ void HostDos::add_drives(std::vector<Drive> drives) {
                                   " of drive " + drive.letter + ": does not exist");
             }
             state.drive.host_root = state.root;
+            state.handle = open_drive_root(state.root);
+            if (!state.handle) {
+                throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
+                                  " of drive " + drive.letter + ": cannot be opened");
+            }
         }
         drives_.push_back(std::move(state));
     }
@@ -134,29 +139,39 @@ HostDos::DriveState* HostDos::find_drive(char letter) {
     return nullptr;
 }
 
-fs::path HostDos::host_root(const DriveState& drive) {
-    if (drive.drive.kind != DriveKind::Removable) {
-        return drive.root;
-    }
-    std::error_code ec;
-    fs::path root = fs::canonical(drive.root, ec);
-    if (ec || !fs::is_directory(root, ec)) {
-        throw RunError(err::kDiskNotReady);
-    }
-    return root;
-}
-
-fs::path HostDos::host_folder(const DriveState& drive, const std::vector<std::string>& names,
-                              std::size_t count) {
-    fs::path root = host_root(drive);
-    fs::path folder = root;
-    for (std::size_t i = 0; i < count; ++i) {
-        auto entry = find_entry(folder, names[i], root);
-        std::error_code ec;
-        if (!entry || !fs::is_directory(*entry, ec)) {
+DriveRoot HostDos::host_root(const DriveState& drive) {
+    if (drive.handle) {
+        // The folder opened at start-up must still be the drive's folder: one
+        // moved away or replaced (by a link, say) since is no longer the drive.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(drive.handle->fd->get(), &opened) != 0 ||
+            ::stat(drive.root.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+            opened.st_ino != named.st_ino) {
             throw RunError(err::kPathNotFound);
         }
-        folder = *entry;
+        return *drive.handle;
+    }
+    auto root = open_drive_root(drive.root);
+    if (!root) {
+        throw RunError(err::kDiskNotReady);
+    }
+    return *root;
+}
+
+HostFolder HostDos::host_folder(const DriveRoot& root, const std::vector<std::string>& names,
+                                std::size_t count) {
+    HostFolder folder = root_folder(root);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = find_entry(root, folder, names[i]);
+        if (!entry || !S_ISDIR(entry->info.st_mode)) {
+            throw RunError(err::kPathNotFound);
+        }
+        auto next = open_folder(entry->entry);
+        if (!next) {
+            throw RunError(err::kPathNotFound);
+        }
+        folder = std::move(*next);
     }
     return folder;
 }
@@ -241,24 +256,22 @@ std::string HostDos::current_directory(char drive) {
     if (state == nullptr) {
         throw RunError(err::kDeviceUnavailable);
     }
-    host_root(*state);
+    if (state->drive.kind == DriveKind::Removable) {
+        host_root(*state);
+    }
     return dos_text(state->drive.letter, state->current);
 }
 
 void HostDos::change_directory(std::string_view path) {
     Resolved resolved = resolve(path, Use::Directory);
-    host_folder(*resolved.drive, resolved.names, resolved.names.size());
+    host_folder(host_root(*resolved.drive), resolved.names, resolved.names.size());
     resolved.drive->current = std::move(resolved.names);
 }
 
 std::vector<std::string> HostDos::subdirectories(std::string_view directory) {
     Resolved resolved = resolve(directory, Use::Directory);
-    fs::path folder = host_folder(*resolved.drive, resolved.names, resolved.names.size());
-    try {
-        return subfolder_names(folder, host_root(*resolved.drive));
-    } catch (const fs::filesystem_error& e) {
-        throw_host_error(e.code().value(), HostOperation::Directory);
-    }
+    DriveRoot root = host_root(*resolved.drive);
+    return subfolder_names(root, host_folder(root, resolved.names, resolved.names.size()));
 }
 
 void HostDos::make_directory(std::string_view path) {
@@ -278,13 +291,13 @@ void HostDos::make_one_directory(std::string_view path) {
     if (resolved.directory_only) {
         throw RunError(err::kPathNotFound);
     }
-    const DriveState& drive = *resolved.drive;
-    fs::path parent = host_folder(drive, resolved.names, resolved.names.size() - 1);
+    DriveRoot root = host_root(*resolved.drive);
+    HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
     const std::string& name = resolved.names.back();
-    if (find_entry(parent, name, host_root(drive))) {
+    if (find_entry(root, parent, name)) {
         throw RunError(err::kPathFileAccessError);
     }
-    if (::mkdir((parent / cp850_to_utf8(name)).c_str(), 0777) != 0) {
+    if (::mkdirat(parent.fd->get(), cp850_to_utf8(name).c_str(), 0777) != 0) {
         throw_host_error(errno, HostOperation::MakeDirectory);
     }
 }
@@ -299,27 +312,36 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
     }
     const DriveState& drive = *resolved.drive;
     location.dos_path = dos_text(drive.drive.letter, resolved.names);
+    DriveRoot root = host_root(drive);
     if (resolved.names.empty()) {
         location.kind = Location::Kind::Directory;
-        location.host_path = host_root(drive);
+        location.host_path = root.path;
+        location.entry = root_entry(root);
         return location;
     }
     location.name = resolved.names.back();
-    fs::path parent = host_folder(drive, resolved.names, resolved.names.size() - 1);
-    auto entry = find_entry(parent, location.name, host_root(drive));
-    if (!entry) {
+    HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
+    auto found = find_entry(root, parent, location.name);
+    if (!found) {
         if (resolved.directory_only) {
             throw RunError(err::kPathNotFound);
         }
-        location.host_path = parent / cp850_to_utf8(location.name);
+        std::string host_name = cp850_to_utf8(location.name);
+        location.entry =
+            HostEntry{parent.fd, host_name,
+                      parent.below_root.empty() ? host_name : parent.below_root + "/" + host_name};
+        location.host_path = root.path / location.entry.below_root;
         return location;
     }
-    location.host_path = *entry;
-    std::error_code ec;
-    auto status = fs::status(*entry, ec);
-    if (fs::is_directory(status)) {
+    location.entry = std::move(found->entry);
+    location.host_path = root.path / location.entry.below_root;
+    if (location.entry.below_root.empty()) {
+        location.host_path = root.path;
+    }
+    mode_t mode = found->info.st_mode;
+    if (S_ISDIR(mode)) {
         location.kind = Location::Kind::Directory;
-    } else if (!resolved.directory_only && fs::is_regular_file(status)) {
+    } else if (!resolved.directory_only && S_ISREG(mode)) {
         location.kind = Location::Kind::File;
     } else if (resolved.directory_only) {
         throw RunError(err::kPathNotFound);
@@ -353,7 +375,7 @@ std::unique_ptr<TextReader> HostDos::open_input(std::string_view path) {
         case Location::Kind::File:
             break;
     }
-    return open_host_text(location.host_path);
+    return open_host_text(location.entry);
 }
 
 std::unique_ptr<TextWriter> HostDos::create_output(std::string_view path) {
@@ -371,7 +393,7 @@ std::unique_ptr<TextWriter> HostDos::create_output(std::string_view path) {
         case Location::Kind::File:
             break;
     }
-    return create_host_text(location.host_path);
+    return create_host_text(location.entry);
 }
 
 }  // namespace dos

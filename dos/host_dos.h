@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/host_lookup.h"
 #include "dos/services.h"
 
 namespace dos {
@@ -45,9 +46,10 @@ class HostDos : public Services {
     int run_command(std::string_view command_line) override;
     ProgramFile open_program(std::string_view name) override;
 
-    // The host path a DOS path names, checked to stay inside its drive: where
-    // the file or folder is, or where it would be created. Fails like opening
-    // a file does; 64 for a device.
+    // The host path a DOS path names inside its drive: where the file or
+    // folder is, or where it would be created. Only for showing: every
+    // operation goes through a Location's entry. Fails like opening a file
+    // does; 64 for a device.
     std::filesystem::path to_host(std::string_view dos_path);
 
     // What a DOS path names on the host.
@@ -56,7 +58,11 @@ class HostDos : public Services {
         Kind kind = Kind::Missing;
         std::string dos_path;             // in full: "C:\TARGET\DIR.DAT"; a device's name
         std::string name;                 // the last name, empty for a root
-        std::filesystem::path host_path;  // where it is or would be created
+        std::filesystem::path host_path;  // where it is or would be created, for showing
+        // What the operations use: the entry in its folder's handle, reached
+        // from the drive's root handle (none for a device). For a missing
+        // file, the name it would be created under.
+        HostEntry entry;
     };
     // Fails with 68 for a drive that does not exist, 71 for a drive without
     // disk, 76 for a missing or malformed folder on the way, 64 for a
@@ -69,6 +75,9 @@ class HostDos : public Services {
         // Canonical; for a removable drive as configured, since the folder
         // (the disk) may come and go.
         std::filesystem::path root;
+        // A fixed or network drive's root, opened once at start-up; a
+        // removable drive's is opened for each operation.
+        std::optional<DriveRoot> handle;
         std::vector<std::string> current;  // the DOS names below the root
     };
     // What the path is taken apart for: decides the error numbers.
@@ -89,12 +98,11 @@ class HostDos : public Services {
     Resolved resolve(std::string_view path, Use use);
     void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);
-    // The canonical root; 71 for a removable drive without its folder.
-    static std::filesystem::path host_root(const DriveState& drive);
+    // The root's handle; 71 for a removable drive without its folder.
+    static DriveRoot host_root(const DriveState& drive);
     // The host folder of the first count names; 76 when one is missing.
-    static std::filesystem::path host_folder(const DriveState& drive,
-                                             const std::vector<std::string>& names,
-                                             std::size_t count);
+    static HostFolder host_folder(const DriveRoot& root, const std::vector<std::string>& names,
+                                  std::size_t count);
     static std::string dos_text(char letter, const std::vector<std::string>& names);
 
     std::vector<DriveState> drives_;  // A to Z

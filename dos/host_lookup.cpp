@@ -1,9 +1,14 @@
 #include "dos/host_lookup.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <climits>
 
+#include "dos/beneath.h"
 #include "dos/codepage.h"
 #include "dos/dos_name.h"
 #include "dos/host_errors.h"
@@ -13,32 +18,141 @@ namespace fs = std::filesystem;
 namespace dos {
 namespace {
 
-// The entry itself, or the target of a link that stays below the root.
-std::optional<fs::path> contained(const fs::path& entry, const fs::path& root) {
-    std::error_code ec;
-    auto status = fs::symlink_status(entry, ec);
-    if (ec || !fs::exists(status)) {
-        return std::nullopt;
-    }
-    if (!fs::is_symlink(status)) {
-        return entry;
-    }
-    fs::path target = fs::canonical(entry, ec);
-    if (ec || !is_within(target, root)) {
-        return std::nullopt;
-    }
-    return target;
+// As many links as the kernel follows in one lookup.
+constexpr int kMaxLinks = 40;
+
+// Errors that say the entry is not there (or not reachable, which DOS cannot
+// tell apart), as opposed to the host being unable to look.
+bool means_missing(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == EACCES ||
+           error == EXDEV || error == ENAMETOOLONG;
 }
 
-std::optional<std::string> dos_name_of(const fs::path& entry) {
-    auto cp850 = utf8_to_cp850(entry.filename().native());
+std::string joined(std::string_view below_root, std::string_view name) {
+    if (below_root.empty()) {
+        return std::string(name);
+    }
+    return std::string(below_root) + "/" + std::string(name);
+}
+
+std::optional<std::string> dos_name_of(const char* host_name) {
+    auto cp850 = utf8_to_cp850(host_name);
     if (!cp850) {
         return std::nullopt;
     }
     return host_entry_name(*cp850);
 }
 
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Opens a folder handle for reading its entries.
+DirHandle list_folder(int folder) {
+    UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        return nullptr;
+    }
+    DirHandle dir(::fdopendir(fd.get()));
+    if (dir) {
+        fd.release();
+    }
+    return dir;
+}
+
+// The next entry, nullptr at the end, with errno 0, or on a failure.
+const dirent* next_entry(const DirHandle& dir) {
+    errno = 0;
+    return ::readdir(dir.get());
+}
+
+std::optional<std::string> read_link(int folder, const std::string& name) {
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (n < 0) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    return target;
+}
+
+// What a link names, taken as a path below the root; nullopt outside the drive.
+std::optional<fs::path> link_target_below_root(const DriveRoot& root, std::string_view folder,
+                                               const std::string& target) {
+    fs::path below;
+    if (fs::path(target).is_absolute()) {
+        fs::path normal = fs::path(target).lexically_normal();
+        if (!is_within(normal, root.path)) {
+            return std::nullopt;
+        }
+        below = normal.lexically_relative(root.path);
+    } else {
+        below = (fs::path(folder) / target).lexically_normal();
+    }
+    if (!below.empty() && *below.begin() == "..") {
+        return std::nullopt;
+    }
+    if (below == ".") {
+        below.clear();
+    }
+    return below;
+}
+
+// Follows a link, and the links it names, to an entry inside the drive. The
+// kernel confines each step to the root handle, whatever the text says.
+std::optional<FoundEntry> follow_link(const DriveRoot& root, SharedFd folder,
+                                      std::string below_folder, std::string name) {
+    for (int links = 0; links < kMaxLinks; ++links) {
+        auto target = read_link(folder->get(), name);
+        if (!target) {
+            return std::nullopt;
+        }
+        auto below = link_target_below_root(root, below_folder, *target);
+        if (!below) {
+            return std::nullopt;
+        }
+        FoundEntry found;
+        if (below->empty()) {
+            found.entry = root_entry(root);
+            if (::fstat(root.fd->get(), &found.info) != 0) {
+                return std::nullopt;
+            }
+            return found;
+        }
+        std::string parent = below->parent_path().string();
+        std::string leaf = below->filename().string();
+        auto parent_fd = std::make_shared<const UniqueFd>(
+            open_beneath(root.fd->get(), parent.empty() ? "." : parent, O_PATH | O_DIRECTORY));
+        if (!*parent_fd) {
+            if (means_missing(errno)) {
+                return std::nullopt;
+            }
+            throw_host_error(errno, HostOperation::Directory);
+        }
+        if (::fstatat(parent_fd->get(), leaf.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        if (!S_ISLNK(found.info.st_mode)) {
+            found.entry = HostEntry{parent_fd, leaf, below->string()};
+            return found;
+        }
+        folder = std::move(parent_fd);
+        below_folder = std::move(parent);
+        name = std::move(leaf);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+UniqueFd HostEntry::open(int flags, mode_t mode) const {
+    return UniqueFd(::openat(folder->get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+bool HostEntry::stat(struct stat& info) const {
+    return ::fstatat(folder->get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 bool is_within(const fs::path& path, const fs::path& root) {
     auto root_end = std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first;
@@ -46,51 +160,105 @@ bool is_within(const fs::path& path, const fs::path& root) {
     return root_end == root.end() || (std::next(root_end) == root.end() && root_end->empty());
 }
 
-std::optional<fs::path> find_entry(const fs::path& folder, std::string_view dos_name,
-                                   const fs::path& root) {
-    fs::path exact = folder / cp850_to_utf8(dos_name);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(exact, ec))) {
-        return contained(exact, root);
-    }
-    std::optional<fs::path> found;
-    fs::directory_iterator it(folder, ec);
-    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::path& entry = it->path();
-        if (dos_name_of(entry) == dos_name && (!found || entry < *found)) {
-            found = entry;
-        }
-    }
-    if (ec && ec.value() != ENOENT && ec.value() != ENOTDIR && ec.value() != EACCES) {
-        // Not a missing entry: the host could not look (no handle left, I/O).
-        throw_host_error(ec.value(), HostOperation::Directory);
-    }
-    if (!found) {
+std::optional<DriveRoot> open_drive_root(const fs::path& folder) {
+    auto fd =
+        std::make_shared<const UniqueFd>(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!*fd) {
         return std::nullopt;
     }
-    return contained(*found, root);
+    std::error_code ec;
+    fs::path canonical = fs::canonical(folder, ec);
+    return DriveRoot{std::move(fd), ec ? folder : canonical};
 }
 
-std::vector<std::string> subfolder_names(const fs::path& folder, const fs::path& root) {
+HostEntry root_entry(const DriveRoot& root) {
+    return HostEntry{root.fd, ".", ""};
+}
+
+HostFolder root_folder(const DriveRoot& root) {
+    return HostFolder{root.fd, ""};
+}
+
+std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
+                                     std::string_view dos_name) {
+    std::string host_name = cp850_to_utf8(dos_name);
+    FoundEntry found;
+    if (::fstatat(folder.fd->get(), host_name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // No entry of exactly that name: one whose DOS name matches, the
+        // first in byte order when several do.
+        DirHandle dir = list_folder(folder.fd->get());
+        if (!dir) {
+            if (means_missing(errno)) {
+                return std::nullopt;
+            }
+            throw_host_error(errno, HostOperation::Directory);
+        }
+        std::optional<std::string> match;
+        while (const dirent* entry = next_entry(dir)) {
+            if (dos_name_of(entry->d_name) == dos_name && (!match || entry->d_name < *match)) {
+                match = entry->d_name;
+            }
+        }
+        if (errno != 0) {
+            throw_host_error(errno, HostOperation::Directory);
+        }
+        if (!match ||
+            ::fstatat(folder.fd->get(), match->c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        host_name = std::move(*match);
+    }
+    if (S_ISLNK(found.info.st_mode)) {
+        return follow_link(root, folder.fd, folder.below_root, host_name);
+    }
+    found.entry = HostEntry{folder.fd, host_name, joined(folder.below_root, host_name)};
+    return found;
+}
+
+std::optional<HostFolder> open_folder(const HostEntry& entry) {
+    auto fd = std::make_shared<const UniqueFd>(entry.open(O_PATH | O_DIRECTORY));
+    if (!*fd) {
+        if (means_missing(errno)) {
+            return std::nullopt;
+        }
+        throw_host_error(errno, HostOperation::Directory);
+    }
+    return HostFolder{std::move(fd), entry.below_root};
+}
+
+std::vector<std::string> subfolder_names(const DriveRoot& root, const HostFolder& folder) {
+    DirHandle dir = list_folder(folder.fd->get());
+    if (!dir) {
+        throw_host_error(errno, HostOperation::Directory);
+    }
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder), end; it != end; ++it) {
+    while (const dirent* entry = next_entry(dir)) {
         // The entry's type comes with the listing; only links cost a look.
-        std::error_code ec;
-        bool link = it->is_symlink(ec);
-        if (!link && !it->is_directory(ec)) {
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(folder.fd->get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+        }
+        if (type != DT_DIR && type != DT_LNK) {
             continue;
         }
-        auto name = dos_name_of(it->path());
+        auto name = dos_name_of(entry->d_name);
         if (!name) {
             continue;
         }
-        if (link) {
-            auto target = contained(it->path(), root);
-            if (!target || !fs::is_directory(*target, ec)) {
+        if (type == DT_LNK) {
+            auto target = follow_link(root, folder.fd, folder.below_root, entry->d_name);
+            if (!target || !S_ISDIR(target->info.st_mode)) {
                 continue;
             }
         }
         names.push_back(std::move(*name));
+    }
+    if (errno != 0) {
+        throw_host_error(errno, HostOperation::Directory);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(

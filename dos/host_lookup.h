@@ -1,29 +1,81 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/unique_fd.h"
+
 namespace dos {
+
+// Every lookup on a drive starts at a handle of its root and goes on from
+// handles of the folders on the way, so that what was looked up is what is
+// used, whatever is renamed or relinked meanwhile, and nothing outside the
+// drive is ever reached.
+
+using SharedFd = std::shared_ptr<const UniqueFd>;
+
+// The root of a drive as the lookups use it.
+struct DriveRoot {
+    SharedFd fd;                 // the folder itself (O_PATH)
+    std::filesystem::path path;  // canonical when it was opened: reads absolute links, names files
+};
+
+// An open folder of a drive.
+struct HostFolder {
+    SharedFd fd;             // O_PATH
+    std::string below_root;  // its host path below the root, "/"-separated; empty for the root
+};
+
+// One entry of an open folder, by its host name: what a file operation acts
+// on. Never a link: opened with O_NOFOLLOW, so that an entry swapped for a
+// link meanwhile fails instead of being followed.
+struct HostEntry {
+    SharedFd folder;
+    std::string name;        // "." for the folder itself
+    std::string below_root;  // the entry's host path below the root
+
+    // openat with O_NOFOLLOW and O_CLOEXEC added; -1 with errno set.
+    UniqueFd open(int flags, mode_t mode = 0) const;
+    // fstatat without following a link; false with errno set.
+    bool stat(struct stat& info) const;
+};
+
+// An entry found for a DOS name, with what it was when it was found.
+struct FoundEntry {
+    HostEntry entry;
+    struct stat info {};
+};
 
 // Whether a canonical host path is the root or lies below it.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 
-// The host entry a DOS name stands for in a host folder (canonical, below the
-// canonical root): the entry of exactly that name, else the one whose name,
-// taken as a DOS name, is the same whatever its case. A symbolic link counts
-// only when its target lies below the root, and is then replaced by that
-// target. nullopt when there is none; a RunError when the host cannot look
-// (no handle left, an I/O error).
-std::optional<std::filesystem::path> find_entry(const std::filesystem::path& folder,
-                                                std::string_view dos_name,
-                                                const std::filesystem::path& root);
+// Opens a root of a drive; nullopt with errno set when it is not a folder.
+std::optional<DriveRoot> open_drive_root(const std::filesystem::path& folder);
 
-// The DOS names of the entries of a host folder that are folders below the root.
-// Throws the host errno as std::filesystem::filesystem_error.
-std::vector<std::string> subfolder_names(const std::filesystem::path& folder,
-                                         const std::filesystem::path& root);
+// The drive's root as an entry and as a folder.
+HostEntry root_entry(const DriveRoot& root);
+HostFolder root_folder(const DriveRoot& root);
+
+// The host entry a DOS name stands for in a folder: the entry of exactly that
+// name, else the one whose name, taken as a DOS name, is the same whatever its
+// case. A symbolic link counts only when what it names lies inside the drive,
+// and is then replaced by that. nullopt when there is none; a RunError when
+// the host cannot look (no handle left, an I/O error).
+std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
+                                     std::string_view dos_name);
+
+// Opens a found folder entry; nullopt when it is gone or no longer a folder,
+// a RunError when the host cannot open it.
+std::optional<HostFolder> open_folder(const HostEntry& entry);
+
+// The DOS names of the entries of a host folder that are folders inside the
+// drive, sorted, each once. One read of the folder; only links cost a look.
+std::vector<std::string> subfolder_names(const DriveRoot& root, const HostFolder& folder);
 
 }  // namespace dos

@@ -51,8 +51,8 @@ class HostTextReader : public TextReader {
 
 class HostTextWriter : public TextWriter {
   public:
-    explicit HostTextWriter(const std::filesystem::path& file)
-        : file_(std::make_unique<ReplacingFile>(file)) {}
+    explicit HostTextWriter(const HostEntry& file)
+        : file_(std::make_unique<ReplacingFile>(file, ReplacingFile::Fallback::RewriteInPlace)) {}
 
     void write_line(std::string_view text) override {
         if (!file_) {
@@ -89,25 +89,29 @@ class NulWriter : public TextWriter {
 
 }  // namespace
 
-std::unique_ptr<TextReader> open_host_text(const std::filesystem::path& file) {
+UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
     // Non-blocking, so that a FIFO cannot hang the program before it is refused.
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd fd = file.open(O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!fd) {
-        throw_host_error(errno, HostOperation::OpenFile);
+        throw_host_error(errno, operation);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        throw_host_error(errno, HostOperation::OpenFile);
+        throw_host_error(errno, operation);
     }
     if (!S_ISREG(info.st_mode)) {
         throw RunError(err::kPathFileAccessError);
     }
     int flags = ::fcntl(fd.get(), F_GETFL);
     ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return std::make_unique<HostTextReader>(std::move(fd));
+    return fd;
 }
 
-std::unique_ptr<TextWriter> create_host_text(const std::filesystem::path& file) {
+std::unique_ptr<TextReader> open_host_text(const HostEntry& file) {
+    return std::make_unique<HostTextReader>(open_host_file(file, HostOperation::OpenFile));
+}
+
+std::unique_ptr<TextWriter> create_host_text(const HostEntry& file) {
     return std::make_unique<HostTextWriter>(file);
 }
 

@@ -14,6 +14,7 @@
 #include "dos/dos_path.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
+#include "dos/host_text_files.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
 
@@ -33,24 +34,34 @@ int wait_for(pid_t child) {
     return 128 + WTERMSIG(status);
 }
 
+bool is_script(int fd) {
+    char header[2] = {};
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, header, sizeof header, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == 2 && header[0] == '#' && header[1] == '!';
+}
+
+// Starts the open program file in place of the process. A script's
+// interpreter reads the script through the descriptor, which must then stay
+// open across the exec; a program's is closed by it. Returns only when the
+// exec fails, with errno set. Async-signal-safe.
+void exec_file(int fd, bool script, char* const argv[]) {
+    if (script) {
+        int flags = ::fcntl(fd, F_GETFD);
+        ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+    ::fexecve(fd, argv, environ);
+}
+
 // The header check of chaining: an ELF binary or a "#!" script. Anything else
 // is not a program the host can start: 54 "Bad file mode".
-void check_program(const std::filesystem::path& file) {
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) {
-        throw_host_error(errno, HostOperation::Program);
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) {
-        throw_host_error(errno, HostOperation::Program);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw RunError(err::kPathFileAccessError);
-    }
+void check_program(int fd) {
     char header[4] = {};
     ssize_t n = 0;
     do {
-        n = ::pread(fd.get(), header, sizeof header, 0);
+        n = ::pread(fd, header, sizeof header, 0);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         throw_host_error(errno, HostOperation::Program);
@@ -63,7 +74,7 @@ void check_program(const std::filesystem::path& file) {
     }
     // Checked now, while the program can still report it: the exec would
     // refuse a file that may not be executed only after everything is closed.
-    if (::faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(fd, "", X_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
         throw_host_error(errno, HostOperation::Program);
     }
 }
@@ -108,15 +119,39 @@ int HostDos::run_command(std::string_view command_line) {
     if (interpreter.kind != Location::Kind::File) {
         throw RunError(err::kFileNotFound);
     }
+    UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
+    bool script = is_script(file.get());
     std::string program = interpreter.host_path.string();
     std::string tail = "/C " + std::string(command_line);
     char* argv[] = {program.data(), tail.data(), nullptr};
-    pid_t child = 0;
-    int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    if (error != 0) {
+    // The child reports a failed exec through the pipe, which the exec closes.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    UniqueFd report_read(report[0]);
+    UniqueFd report_write(report[1]);
+    pid_t child = ::fork();
+    if (child < 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    if (child == 0) {
+        exec_file(file.get(), script, argv);
+        int error = errno;
+        (void)!::write(report_write.get(), &error, sizeof error);
+        ::_exit(127);
+    }
+    report_write.reset();
+    int error = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report_read.get(), &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    int code = wait_for(child);
+    if (n == sizeof error) {
         throw_host_error(error, HostOperation::Program);
     }
-    return wait_for(child);
+    return code;
 }
 
 ProgramFile HostDos::open_program(std::string_view name) {
@@ -139,11 +174,18 @@ ProgramFile HostDos::open_program(std::string_view name) {
         case Location::Kind::File:
             break;
     }
-    check_program(location.host_path);
-    return ProgramFile{location.dos_path, location.host_path};
+    auto file =
+        std::make_shared<const UniqueFd>(open_host_file(location.entry, HostOperation::Program));
+    check_program(file->get());
+    return ProgramFile{location.dos_path, location.host_path, std::move(file)};
 }
 
 void replace_process(const ProgramFile& program) {
+    if (!program.file || !*program.file) {
+        throw RunError(err::kFileNotFound);
+    }
+    int fd = program.file->get();
+    bool script = is_script(fd);
     close_on_exec_above_standard();
     sigset_t none;
     sigset_t previous;
@@ -151,7 +193,7 @@ void replace_process(const ProgramFile& program) {
     ::sigprocmask(SIG_SETMASK, &none, &previous);
     std::string path = program.host_path.string();
     char* argv[] = {path.data(), nullptr};
-    ::execve(path.c_str(), argv, environ);
+    exec_file(fd, script, argv);
     int error = errno;
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     throw_host_error(error, HostOperation::Program);

@@ -1,35 +1,53 @@
 #pragma once
 
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "dos/host_lookup.h"
 #include "dos/unique_fd.h"
 
 namespace dos {
 
-// The new contents of a host file, written to a temporary file beside it and
-// put in its place by commit(): the target changes completely or not at all.
-// Destroyed without commit(), or after a failed write, the temporary is
-// removed and the target stays as it was. Failures are RunErrors.
+// The new contents of a host file, written to a temporary file in the
+// target's folder and renamed over it within that folder by commit(): the
+// target changes completely or not at all, and a link or a second name of the
+// old file is replaced, never written through. Destroyed without commit(), or
+// after a failed write, the temporary is removed and the target stays as it
+// was. A target without any write permission bit is DOS's read-only file and
+// is refused (75), also for root. Failures are RunErrors.
 class ReplacingFile {
   public:
-    explicit ReplacingFile(std::filesystem::path target);
+    // Where the folder refuses new entries, a record may instead be rewritten
+    // in place, as DOS does, when the file itself allows writing and has no
+    // other name: its contents are then held until commit() and written over
+    // the old ones.
+    enum class Fallback { None, RewriteInPlace };
+
+    explicit ReplacingFile(HostEntry target, Fallback fallback = Fallback::None);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     void write(std::string_view bytes);
+    // The new file gets these access and modification times.
+    void keep_times(const struct stat& source);
     void commit();
 
   private:
+    bool create_temporary();
+    bool open_in_place(const struct stat& existing);
     void flush();
     void discard();
 
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    HostEntry target_;
+    std::string temporary_;  // its name in the target's folder; empty when in place
     UniqueFd fd_;
     std::string pending_;
+    std::optional<std::array<timespec, 2>> times_;
 };
 
 }  // namespace dos

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/unique_fd.h"
+
 namespace dos {
 
 // All strings crossing this interface are DOS strings: bytes of code page 850.
@@ -45,8 +47,10 @@ class TextWriter {
 
 // An executable found and checked for chaining, not yet started.
 struct ProgramFile {
-    std::string dos_path;  // "C:\INSTALL\SETUP.EXE"
-    std::filesystem::path host_path;
+    std::string dos_path;             // "C:\INSTALL\SETUP.EXE"
+    std::filesystem::path host_path;  // for showing
+    // The file that was checked, open: what replace_process starts.
+    std::shared_ptr<const UniqueFd> file;
 };
 
 // The MS-DOS file and drive services the programs and the run time use.

@@ -34,6 +34,9 @@ class UniqueFd {
         return result;
     }
 
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(fd_, -1); }
+
   private:
     int fd_ = -1;
 };

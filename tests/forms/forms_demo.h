@@ -50,7 +50,8 @@ class FakeDos : public dos::Services {
             throw dos::RunError(dos::err::kFileNotFound);
         }
         return dos::ProgramFile{.dos_path = "C:\\" + std::string(name) + ".EXE",
-                                .host_path = "/nowhere/" + std::string(name) + ".EXE"};
+                                .host_path = "/nowhere/" + std::string(name) + ".EXE",
+                                .file = {}};
     }
 
     bool program_exists = true;
