@@ -5,6 +5,7 @@
 
 #include "location/helpdir.h"
 #include "tests/location/placify_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace location::testing {
 namespace {
@@ -46,6 +47,69 @@ TEST_F(PlacifyTest, OkWithTwoBlanksGoesToTheCommit) {
     EXPECT_TRUE(message_shown("Cannot make directory.  Check directory name."));
     session().press(Key::Enter);
     EXPECT_TRUE(form().Text3.has_focus());
+}
+
+TEST_F(PlacifyTest, OkWithoutATargetShowsTheErrorBoxOverTheScreen) {
+    start();
+    commit_with_target("");
+    // Every cell: the box of the message's two lines, titled "Error", centred
+    // with its OK button under the message, over the location screen.
+    EXPECT_EQ(
+        testing_support::screen_text(session().screen()),
+        testing_support::rows(
+            "                                    Sentrivox                                   ",
+            "                             Installation Location                              ",
+            "                                                                                ",
+            "                                                                                ",
+            "   ┌Installing From:────────────────────────┐   ┌Network Drive:────────────┐    ",
+            "   │  C:                    ↓               │   │                          │    ",
+            "   │  C:\\                                   │   │ F: [\\\\FS1\\SYS]        ↓  │    ",
+            "   │ ▼ C:\\                                  │   │                          │    ",
+            "   │  ► DISKS ┌───────────────────── Error ──────────────────────┐         │    ",
+            "   │  ► INSTAL│                                                  │         │    ",
+            "   │  ► TOOLS │ You Must Enter Installation Drive and Directory. │         │    ",
+            "   │          │ For Example  C:\\SENTRIVO'                        │         │    ",
+            "   │          │                                                  │         │    ",
+            "   └──────────│                                                  │─────────┘    ",
+            "              │                       [OK]                       │              ",
+            "   ┌Installing│                                                  │              ",
+            "   │          └──────────────────────────────────────────────────┘              ",
+            "   └────────────────────────────────────────┘                                   ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                                                                                ",
+            "                  OK                 Quit                Help                   ",
+            "                                                                                ",
+            "                                                                                "));
+    EXPECT_EQ(
+        testing_support::colour_map(session().screen()),
+        testing_support::rows(
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+            "111BBBFFFFFFFFFFFFFFFFFFFFFF7BBBBBBBBBBBBBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+            "111BBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBBB111BBFFFFFFFFFFFFFFFFFFFFFF7BBB1111",
+            "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+            "111BBFFFFFFFFF7777777777777777777777777777777777777777777777777777BBBBBBBBBB1111",
+            "111BBFFFFFFFFF7777777777777777777777777777777777777777777777777777BBBBBBBBBB1111",
+            "111BBFFFFFFFFF7777777777777777777777777777777777777777777777777777BBBBBBBBBB1111",
+            "111BBFFFFFFFFF7777777777777777777777777777777777777777777777777777BBBBBBBBBB1111",
+            "111BBFFFFFFFFF7777777777777777777777777777777777777777777777777777BBBBBBBBBB1111",
+            "111BBBBBBBBBBB7777777777777777777773333333333777777777777777777777BBBBBBBBBB1111",
+            "11111111111111777777777777777777777333333333377777777777777777777711111111111111",
+            "111BBBBBBBBBBB777777777777777777777333333333377777777777777777777711111111111111",
+            "111BBFFFFFFFFF777777777777777777777777777777777777777777777777777711111111111111",
+            "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB11111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+            "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+            "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111"));
 }
 
 TEST_F(PlacifyTest, QuitEndsAtOnceAndWritesNothing) {

@@ -6,6 +6,7 @@
 #include "screen/colour.h"
 #include "terminal/screen_view.h"
 #include "tests/location/placify_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace location::testing {
 namespace {
@@ -19,70 +20,95 @@ class InstalldScreenTest : public PlacifyTest {
     void SetUp() override { start(); }
 };
 
-TEST_F(InstalldScreenTest, TextsStandWhereTheFormPutsThem) {
-    struct Placed {
-        const char* text;
-        Point at;
-    };
-    for (const Placed& p :
-         std::vector<Placed>{{"Sentrivox", {36, 0}}, {"Installation Location", {29, 1}}}) {
-        EXPECT_EQ(session().find(p.text), p.at) << p.text;
-        EXPECT_EQ(session().cell(p.at.x, p.at.y).fore, Colour::BrightWhite) << p.text;
-        EXPECT_EQ(session().cell(p.at.x, p.at.y).back, Colour::Blue) << p.text;
-    }
-    // Captions lie in the top border line of their frame, buttons' in their middle row.
-    struct Within {
-        const char* text;
-        int row;
-        int first_column;
-        int last_column;
-    };
-    for (const Within& w : std::vector<Within>{{"Installing From:", 4, 3, 44},
-                                               {"Network Drive:", 4, 48, 75},
-                                               {"Installing To:", 15, 3, 44},
-                                               {"OK", 22, 13, 24},
-                                               {"Quit", 22, 33, 44},
-                                               {"Help", 22, 53, 64}}) {
-        const auto found = session().find(w.text);
-        ASSERT_TRUE(found) << w.text;
-        EXPECT_EQ(found->y, w.row) << w.text;
-        EXPECT_GE(found->x, w.first_column) << w.text;
-        EXPECT_LE(found->x + static_cast<int>(std::string_view(w.text).size()) - 1, w.last_column)
-            << w.text;
-    }
-}
-
-TEST_F(InstalldScreenTest, ColouredAreasMatchTheControls) {
-    struct Area {
-        const char* what;
-        Point at;
-        Colour back;
-    };
-    for (const Area& a : std::vector<Area>{
-             {"screen corner", {0, 0}, Colour::Blue},
-             {"screen corner", {79, 24}, Colour::Blue},
-             {"between the frames", {46, 8}, Colour::Blue},
-             {"below the target frame", {10, 18}, Colour::Blue},
-             {"Frame1 corner", {3, 4}, Colour::LightCyan},
-             {"Frame1 corner", {44, 13}, Colour::LightCyan},
-             {"Frame1 inside", {4, 8}, Colour::LightCyan},
-             {"Frame2 corner", {3, 15}, Colour::LightCyan},
-             {"Frame2 corner", {44, 17}, Colour::LightCyan},
-             {"Frame3 corner", {48, 4}, Colour::LightCyan},
-             {"Frame3 corner", {75, 13}, Colour::LightCyan},
-             {"Frame3 inside", {60, 10}, Colour::LightCyan},
-             {"Dir1", {10, 10}, Colour::BrightWhite},
-             {"OK button", {13, 21}, Colour::LightGrey},
-             {"OK button", {24, 23}, Colour::LightGrey},
-             {"left of OK", {12, 22}, Colour::Blue},
-             {"between OK and Quit", {25, 22}, Colour::Blue},
-             {"Quit button", {33, 21}, Colour::LightGrey},
-             {"Help button", {64, 23}, Colour::LightGrey},
-             {"right of Help", {65, 22}, Colour::Blue},
-         }) {
-        EXPECT_EQ(session().cell(a.at.x, a.at.y).back, a.back)
-            << a.what << " at " << a.at.x << "," << a.at.y;
-    }
+// The whole screen at start, every cell: the texts and frames where the form
+// puts them, the first drive picked in Drive1 (which has the focus), and the
+// colours of the form and its controls (1 blue, 7 light grey, B light cyan,
+// F bright white, 0 black).
+TEST_F(InstalldScreenTest, TheWholeScreenAtStart) {
+    using testing_support::colour_map;
+    using testing_support::ColourLayer;
+    using testing_support::rows;
+    EXPECT_EQ(
+        testing_support::screen_text(session().screen()),
+        rows("                                    Sentrivox                                   ",
+             "                             Installation Location                              ",
+             "                                                                                ",
+             "                                                                                ",
+             "   ┌Installing From:────────────────────────┐   ┌Network Drive:────────────┐    ",
+             "   │  C:                    ↓               │   │                          │    ",
+             "   │  C:\\                                   │   │ F: [\\\\FS1\\SYS]        ↓  │    ",
+             "   │ ▼ C:\\                                  │   │                          │    ",
+             "   │  ► DISKS                               │   │                          │    ",
+             "   │  ► INSTALL                             │   │                          │    ",
+             "   │  ► TOOLS                               │   │                          │    ",
+             "   │                                        │   │                          │    ",
+             "   │                                        │   │                          │    ",
+             "   └────────────────────────────────────────┘   └──────────────────────────┘    ",
+             "                                                                                ",
+             "   ┌Installing To:──────────────────────────┐                                   ",
+             "   │ C:\\SENTRIVO                            │                                   ",
+             "   └────────────────────────────────────────┘                                   ",
+             "                                                                                ",
+             "                                                                                ",
+             "                                                                                ",
+             "                                                                                ",
+             "                  OK                 Quit                Help                   ",
+             "                                                                                ",
+             "                                                                                "));
+    EXPECT_EQ(
+        colour_map(session().screen(), ColourLayer::Back),
+        rows("11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBB00000000000000000000007BBBBBBBBBBBBBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBBB111BBFFFFFFFFFFFFFFFFFFFFFF7BBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB111BBBBBBBBBBBBBBBBBBBBBBBBBBBB1111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB11111111111111111111111111111111111",
+             "111BBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB11111111111111111111111111111111111",
+             "111BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB11111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+             "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+             "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+             "11111111111117777777777771111111177777777777711111111777777777777111111111111111",
+             "11111111111111111111111111111111111111111111111111111111111111111111111111111111"));
+    EXPECT_EQ(
+        colour_map(session().screen(), ColourLayer::Fore),
+        rows("000000000000000000000000000000000000FFFFFFFFF00000000000000000000000000000000000",
+             "00000000000000000000000000000FFFFFFFFFFFFFFFFFFFFFFFF000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "000000FFFFFFFFFFFFFFFFFFFFFF0000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000",
+             "00000000000000000000000000000000000000000000000000000000000000000000000000000000"));
 }
 
 TEST_F(InstalldScreenTest, ControlsStandInTheirContainers) {

@@ -12,6 +12,7 @@
 #include "headless/headless_session.h"
 #include "screen/colour.h"
 #include "terminal/screen_view.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -71,22 +72,65 @@ TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
     EXPECT_EQ(form().Text1.text(), Welcome::welcome_text());
     EXPECT_EQ(form().Text1.row_count(), 42);
     EXPECT_EQ(form().Text1.first_row(), 0);
-    // Inside Text1's border, the title's product name is centred on the screen.
-    EXPECT_EQ(session().row(2).substr(3, 41), std::string(32, ' ') + "Sentrivox");
-    EXPECT_EQ(session().row(3).substr(3, 42), std::string(30, ' ') + "Installation");
-    EXPECT_EQ(session().row(4).substr(3, 72), std::string(72, ' '));
-
-    EXPECT_EQ(session().cell(0, 0).back, Colour::Blue);
-    EXPECT_EQ(session().cell(10, 10).back, Colour::BrightWhite);
-    EXPECT_EQ(session().cell(2, 1).back, Colour::BrightWhite);
-    EXPECT_EQ(session().cell(77, 19).back, Colour::BrightWhite);
-    EXPECT_EQ(session().cell(1, 10).back, Colour::Blue);
-    EXPECT_EQ(session().cell(78, 10).back, Colour::Blue);
-    EXPECT_EQ(session().cell(40, 20).back, Colour::Blue);
-    EXPECT_EQ(session().row(22).substr(23, 10).find("OK"), 4u);
-    EXPECT_EQ(session().row(22).substr(45, 10).find("Quit"), 3u);
-    EXPECT_EQ(session().cell(23, 21).back, Colour::LightGrey);
-    EXPECT_EQ(session().cell(54, 23).back, Colour::LightGrey);
+    // The whole screen, every cell: the title centred inside Text1's border, the
+    // scroll bar, the buttons; bright white text on the blue form (1), light
+    // grey buttons (7).
+    EXPECT_EQ(
+        testing_support::screen_text(session().screen()),
+        testing_support::rows(
+            "                                                                                ",
+            "  ┌──────────────────────────────────────────────────────────────────────────┐  ",
+            "  │                                Sentrivox                                ↑│  ",
+            "  │                              Installation                               █│  ",
+            "  │                                                                         ░│  ",
+            "  │   Welcome to the installation of Sentrivox.  Sentrivox  is  a  network  ░│  ",
+            "  │   monitoring tool for network administrators: it notifies you by pager  ░│  ",
+            "  │   when a Novell file server or any device  with  an  IP  address  goes  ░│  ",
+            "  │   down. Sentrivox is simple to install and simple to use.  If  you  do  ░│  ",
+            "  │   not have a mouse, you can move through the screens with the Tab  key  ░│  ",
+            "  │   and the cursor keys.                                                  ░│  ",
+            "  │                                                                         ░│  ",
+            "  │   This screen and the help screens have vertical scroll bars  with  up  ░│  ",
+            "  │   and down arrows. If you have  a  mouse,  clicking  on  the  vertical  ░│  ",
+            "  │   scroll bar scrolls the screen up and down. The  up  and  down  arrow  ░│  ",
+            "  │   keys on your keyboard do the same.                                    ░│  ",
+            "  │                                                                         ░│  ",
+            "  │   Configuring Sentrivox takes three screens of data entry.  The  first  ░│  ",
+            "  │   screen  asks  for  directory  information,  the   second   for   the  ↓│  ",
+            "  └──────────────────────────────────────────────────────────────────────────┘  ",
+            "                                                                                ",
+            "                                                                                ",
+            "                           OK                   Quit                            ",
+            "                                                                                ",
+            "                                                                                "));
+    EXPECT_EQ(
+        testing_support::colour_map(session().screen()),
+        testing_support::rows(
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111",
+            "11111111111111111111111777777777711111111111177777777771111111111111111111111111",
+            "11111111111111111111111777777777711111111111177777777771111111111111111111111111",
+            "11111111111111111111111777777777711111111111177777777771111111111111111111111111",
+            "11111111111111111111111111111111111111111111111111111111111111111111111111111111"));
     // Below the buttons only the form's background: a terminal one row short
     // leaves that row out.
     EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
