@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The installer's screens on terminals of other sizes than 80 x 25, in tmux,
+# from a copy of the installer folder, under the terminal type E2E_TERM:
+# - 80 x 24: the welcome screen and the location screen without their last
+#   row (only background there), and the unhandled-error report without the
+#   screen's first row instead, so that its console text is whole; each
+#   compared with the same screen at 80 x 25;
+# - 120 x 40: the welcome screen in the middle, nothing around it, and a
+#   click on its centred Quit button;
+# - 70 x 25: the notice, and the keys typed at it dropped, not replayed.
+# Usage: terminal_sizes.sh <installer-folder> <build-dir>
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/installer.sh"
+
+installer_begin sizes "$1"
+# No SETUP.EXE: the commit ends with the report of error 53.
+rm -f "$disk/SETUP.EXE"
+term=${E2E_TERM:-xterm-256color}
+
+# start PROGRAM COLUMNS ROWS: the program in a session of its own, its exit
+# code into $work/$session.exit.
+start() {
+    session=$1-$2x$3
+    tmx new-session -d -s "$session" -x "$2" -y "$3" -c "$disk" \
+        "env -u COMSPEC TERM=$term DOS_DRIVES='$(product_drives)' ./$1.EXE;
+         echo \$? >'$work/$session.exit'; sleep 60"
+}
+
+# The pane's rows without their trailing blanks.
+pane() { screen | sed 's/ *$//'; }
+resize() {
+    tmx resize-window -t "$session" -x "$1" -y "$2"
+    poll test "$(tmx display -p -t "$session" '#{pane_width}x#{pane_height}')" == "$1x$2" ||
+        fail "the pane did not become $1 x $2"
+    settle
+}
+
+# same_rows 80x24-PANE 80x25-PANE FIRST: the 24 rows are rows FIRST to
+# FIRST + 23 (1-based) of the 25.
+same_rows() {
+    local want
+    want=$(sed -n "$3,$(($3 + 23))p" <<<"$2")
+    [[ $1 == "$want" ]] || {
+        diff <(echo "$want") <(echo "$1") >&2
+        fail "at 80 x 24 the pane is not rows $3 to $(($3 + 23)) of the screen"
+    }
+}
+
+# --- 80 x 24: the welcome screen, then the location screen, without row 25.
+start WELCOME 80 24
+wait_for "Sentrivox"
+wait_for "Quit"
+settle
+short=$(pane)
+resize 80 25
+same_rows "$short" "$(pane)" 1
+# Enter clicks OK: the location screen, in the program chained to.
+keys Enter
+wait_for "Installation Location"
+wait_for "C:\\SENTRIVO"
+settle
+full=$(pane)
+resize 80 24
+same_rows "$(pane)" "$full" 1
+
+# --- The report at 80 x 24: its two lines of console text at the bottom.
+commit_product_target
+wait_for "Press any key to return to system"
+settle
+short=$(pane)
+[[ $(tail -n 1 <<<"$short") == "Press any key to return to system" ]] ||
+    fail "the prompt is not on the last row"
+[[ $(tail -n 2 <<<"$short" | head -n 1) == "File not found in module INSTALLD" ]] ||
+    fail "the error line is not above the prompt"
+resize 80 25
+same_rows "$short" "$(pane)" 2
+keys -l k
+wait_file "$work/$session.exit"
+[[ $(cat "$work/$session.exit" 2>/dev/null) == 255 ]] || fail "exit code after the report"
+
+# --- 120 x 40: the screen in the middle, the terminal's default colours around.
+start WELCOME 80 25
+wait_for "Quit"
+settle
+full=$(pane)
+tmx kill-session -t "$session"
+start WELCOME 120 40
+wait_for "Quit"
+settle
+large=$(pane)
+painted=$(colours)
+for ((y = 0; y < 40; y++)); do
+    line=$(sed -n "$((y + 1))p" <<<"$large")
+    line_painted=$(sed -n "$((y + 1))p" <<<"$painted")
+    # Up to the first cell with a background colour of its own.
+    margin=$(sed -E 's/\x1b\[(4[0-7]|10[0-7])m.*//; s/\x1b\[[0-9;]*m//g' <<<"$line_painted")
+    if ((y < 7 || y >= 32)); then
+        if [[ -n $line ]] || grep -qE $'\e\\[(4[0-7]|10[0-7])m' <<<"$line_painted"; then
+            fail "row $y outside the screen is not cleared"
+        fi
+    else
+        [[ $margin == "$(printf '%20s' '')" ]] ||
+            fail "row $y is not cleared left of the screen: '$margin'"
+        inner=$(sed 's/ *$//' <<<"${line:20}")
+        want=$(sed -n "$((y - 6))p" <<<"$full")
+        [[ $inner == "$want" ]] || fail "row $y is not screen row $((y - 7)): '$inner' for '$want'"
+    fi
+done
+# Quit stands at screen row 22 (0-based), columns 45-54: on the terminal 20
+# columns and 7 rows further. A click where it would stand at the top-left
+# does nothing; one on the centred button quits.
+keys -l $'\e[<0;50;23M\e[<0;50;23m'
+settle
+[[ ! -f $work/$session.exit ]] || fail "a click off the centred button quit"
+keys -l $'\e[<0;70;30M\e[<0;70;30m'
+wait_file "$work/$session.exit"
+[[ $(cat "$work/$session.exit" 2>/dev/null) == 0 ]] || fail "the click on Quit did not quit"
+
+# --- 70 x 25: the notice; Tab Tab Space typed at it (Quit, were they
+# replayed) are dropped, and the same keys quit once the screen shows.
+start WELCOME 70 25
+wait_for "This program needs a terminal of at least 80 x 24;"
+wait_for "70 x 25."
+keys Tab
+keys Tab
+keys Space
+settle
+lacks "Sentrivox" || fail "the welcome screen shown while too small"
+resize 80 25
+wait_for "Sentrivox"
+settle
+[[ ! -f $work/$session.exit ]] || fail "keys typed at the notice were replayed"
+keys Tab
+keys Tab
+keys Space
+wait_file "$work/$session.exit"
+[[ $(cat "$work/$session.exit" 2>/dev/null) == 0 ]] || fail "Quit did not end the program"
+
+e2e_result terminal_sizes
