@@ -169,7 +169,10 @@ void Application::chain(std::string_view program) {
     // the next program loads, and under the report when the chain fails.
     repaint();
     const dos::ProgramFile file = dos_.open_program(program);
-    release_backend();
+    // The terminal's modes go back for the next program; its screen, the
+    // backdrop, stays until that program draws over it.
+    released_ = true;
+    backend_.hand_over();
     try {
         launcher_(file);
     } catch (const dos::RunError&) {
@@ -301,7 +304,8 @@ int Application::report_unhandled(std::string_view message, std::string_view mod
         backend_.present(screen_);
     }
     release_backend();
-    const std::string text = "\n" + place + "\n" + prompt + "\n";
+    // The error line only: nobody waits for a key any more.
+    const std::string text = place + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     return 255;

@@ -36,9 +36,15 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
+    const TerminalCapabilities capabilities = TerminalCapabilities::from_terminfo(STDOUT_FILENO);
+    if (capabilities.unusable) {
+        error_line(*capabilities.unusable);
+        return 1;
+    }
     std::optional<TerminalBackend> backend;
     try {
-        backend.emplace();
+        backend.emplace(STDIN_FILENO, STDOUT_FILENO, capabilities,
+                        DisplayCharset::from_environment());
     } catch (const std::exception& error) {
         error_line(std::string("cannot use the terminal: ") + error.what());
         return 1;

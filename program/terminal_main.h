@@ -7,8 +7,9 @@
 namespace runtime {
 
 // The main of a program on the user's terminal: standard input and output
-// must be terminals and DOS_DRIVES must be sound (otherwise one clear line on
-// stderr and exit code 1); then the start-up form runs on the terminal.
+// must be terminals that can place the cursor and DOS_DRIVES must be sound
+// (otherwise one clear line on stderr and exit code 1); then the start-up form
+// runs on the terminal.
 int run_on_terminal(const std::function<int(Application&)>& run);
 
 template <class StartForm>

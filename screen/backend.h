@@ -21,7 +21,11 @@ class Backend {
     // (the next present() redraws everything).
     virtual void suspend() = 0;
     virtual void resume() = 0;
-    // Restores the terminal for good: before a chain and at the end.
+    // Hands the terminal to the program that replaces this one (a chain): its
+    // modes restored, what it shows left as it is. A resume() afterwards
+    // takes it back (the chain failed).
+    virtual void hand_over() { release(); }
+    // Restores the terminal for good, at the end.
     virtual void release() = 0;
 };
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <sstream>
 
+#include "terminal/cursor_report.h"
+
 namespace runtime {
 namespace {
 
@@ -203,20 +205,66 @@ void TerminalBackend::read_input(short revents, InputDecoder::TimePoint now) {
     }
 }
 
-void TerminalBackend::suspend() {
-    if (session_) {
+void TerminalBackend::hand_away(std::string_view cursor_place, CursorReport parked, bool to_child) {
+    if (!session_ || session_->released() || session_->suspended()) {
+        return;
+    }
+    send(cursor_place);
+    // The colours and the cursor are the next program's now; the cells stay.
+    output_.forget_modes();
+    parked_at_ = parked;
+    if (to_child) {
         session_->suspend();
+    } else {
+        session_->hand_over();
     }
 }
 
+void TerminalBackend::suspend() {
+    // Not the first column: a child that writes a line and returns to its
+    // start has moved the cursor all the same.
+    hand_away("\x1b[1;2H", CursorReport{1, 2}, true);
+}
+
+void TerminalBackend::hand_over() {
+    hand_away("\x1b[H", CursorReport{1, 1}, false);
+}
+
+bool TerminalBackend::screen_untouched() {
+    const std::optional<CursorReport> parked = parked_at_;
+    parked_at_.reset();
+    if (!parked) {
+        return false;
+    }
+    // Anything written to the terminal moves its cursor, and so does what a
+    // terminal in line mode echoes of the keys typed; a terminal that does
+    // not answer in time may show anything.
+    std::string typed;
+    const std::optional<CursorReport> now =
+        ask_cursor_position(in_fd_, out_fd_, kCursorAnswerTimeoutMs, typed);
+    take(decoder_.feed(typed, InputDecoder::Clock::now()));
+    return now == parked;
+}
+
 void TerminalBackend::resume() {
+    decoder_.reset();
     if (!session_) {
         session_.emplace(in_fd_, out_fd_, capabilities_);
-    } else {
-        session_->resume();
+        size_ = session_->size();
+        redraw();
+        return;
     }
-    decoder_.reset();
-    size_ = session_->size();
+    session_->resume();
+    const TerminalSize size = session_->size();
+    const bool same_size = size == size_;
+    size_ = size;
+    const std::optional<ScreenView> view = screen_view(size_, screen_);
+    if (same_size && view && screen_untouched()) {
+        send_frame(*view);  // what was presented meanwhile, the cursor and the colours
+        return;
+    }
+    // The child may have left the screen; on it again, everything is drawn.
+    session_->enter_screen_again();
     redraw();
 }
 
@@ -224,6 +272,7 @@ void TerminalBackend::release() {
     if (session_) {
         session_.reset();
     }
+    parked_at_.reset();
     pending_.clear();
     decoder_.reset();
 }

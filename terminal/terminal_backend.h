@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/backend.h"
+#include "terminal/cursor_report.h"
 #include "terminal/input_decoder.h"
 #include "terminal/screen_view.h"
 #include "terminal/terminal_capabilities.h"
@@ -31,20 +32,34 @@ class TerminalBackend : public Backend {
 
     void present(const ScreenBuffer& screen) override;
     std::optional<Event> wait_event() override;
+    // For a child process: the terminal modes are restored and the screen
+    // stays as it is; the child's output, if any, lands over it from the
+    // top-left, where the cursor waits.
     void suspend() override;
+    // Takes the terminal back; everything is drawn again only when the
+    // child may have written (the cursor is not where it was left).
     void resume() override;
-    // Restores the terminal; a resume() afterwards takes it over again (a
-    // chain whose exec failed goes on).
+    // For the next program: the modes restored, the screen as it is, the
+    // cursor at the top-left.
+    void hand_over() override;
+    // Restores the terminal and leaves its screen; a resume() afterwards
+    // takes it over again.
     void release() override;
 
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
+    // How long the terminal may take to say where its cursor is.
+    static constexpr int kCursorAnswerTimeoutMs = 200;
 
   private:
     bool fits() const;
     void check_size();
     void redraw();
     void send_frame(const ScreenView& view);
+    // Leaves the terminal's modes with its cursor at `cursor_place`.
+    void hand_away(std::string_view cursor_place, CursorReport parked, bool to_child);
+    // After a child: whether the screen is still as the last frame left it.
+    bool screen_untouched();
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
@@ -63,6 +78,8 @@ class TerminalBackend : public Backend {
     TerminalSize size_;
     std::deque<Event> pending_;
     bool input_ended_ = false;
+    // Where the cursor was left for a child or the next program.
+    std::optional<CursorReport> parked_at_;
 };
 
 // The notice a terminal too small for the screen shows, as lines no wider

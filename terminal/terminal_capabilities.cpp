@@ -65,19 +65,37 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
     return caps;
 }
 
+std::optional<std::string> TerminalCapabilities::unusable_terminal(const char* term, bool has_entry,
+                                                                   bool cursor_addressing) {
+    const std::string_view name = term != nullptr ? term : "";
+    if (name.empty()) {
+        return "TERM is not set; this program needs the type of a terminal that can place "
+               "the cursor";
+    }
+    if (name == "dumb" || (has_entry && !cursor_addressing)) {
+        return "the terminal type \"" + std::string(name) +
+               "\" cannot place the cursor, which this program needs";
+    }
+    return std::nullopt;
+}
+
 TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* term) {
     if (term == nullptr) {
         term = std::getenv("TERM");
     }
     const bool inside_tmux = std::getenv("TMUX") != nullptr;
     int error = 0;
-    if (term == nullptr || setupterm(term, fd, &error) != 0) {
-        return from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
+    if (term == nullptr || *term == '\0' || setupterm(term, fd, &error) != 0) {
+        TerminalCapabilities caps =
+            from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
+        caps.unusable = unusable_terminal(term, false, false);
+        return caps;
     }
     TerminalCapabilities caps =
         from_entries(term, tigetnum("colors"), string_capability("smcup"),
                      string_capability("rmcup"), string_capability("civis"),
                      string_capability("cnorm"), string_capability("kmous"), inside_tmux);
+    caps.unusable = unusable_terminal(term, true, string_capability("cup") != nullptr);
     del_curterm(cur_term);
     return caps;
 }

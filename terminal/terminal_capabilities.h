@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace runtime {
@@ -17,10 +18,18 @@ struct TerminalCapabilities {
     // Mouse reports in the SGR form (1006), which knows every column and
     // which button was released; without it the terminal sends X10 reports.
     bool sgr_mouse = false;
+    // Why the forms cannot be shown on this terminal, when they cannot: TERM
+    // unset, "dumb", or an entry without cursor addressing. A TERM without an
+    // entry is taken to be xterm-like.
+    std::optional<std::string> unusable;
 
     // From the terminfo entry of TERM (or of `term` when given). Falls back
     // to the defaults above when there is no entry.
     static TerminalCapabilities from_terminfo(int fd, const char* term = nullptr);
+    // Why a terminal of type `term` cannot be used, from whether terminfo has
+    // an entry for it and whether the entry can place the cursor.
+    static std::optional<std::string> unusable_terminal(const char* term, bool has_entry,
+                                                        bool cursor_addressing);
     // The decisions that do not need terminfo, from what it said.
     static TerminalCapabilities from_entries(const char* term, int colours, const char* smcup,
                                              const char* rmcup, const char* civis,

@@ -68,6 +68,10 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, int colours)
 
 void TerminalOutput::invalidate() {
     shown_.reset();
+    forget_modes();
+}
+
+void TerminalOutput::forget_modes() {
     terminal_cursor_.reset();
     pen_.reset();
     cursor_visible_.reset();

@@ -39,6 +39,9 @@ class TerminalOutput {
     // Forgets what the terminal shows (after a resize, a child process, a
     // notice drawn over it).
     void invalidate();
+    // Forgets the colours, the cursor's place and whether it shows, but not
+    // what the cells show (after a child process that left them as they were).
+    void forget_modes();
 
   private:
     // The terminal's cursor to a screen cell, through the view.

@@ -16,29 +16,68 @@
 namespace runtime {
 namespace {
 
+// A control string the handlers write: a fixed array, so that a handler
+// only reads memory that never moves.
+struct FixedString {
+    std::array<char, 256> text{};
+    std::size_t length = 0;
+};
+
 // What the signal handlers need to put the terminal back. A handler can reach
 // nothing but globals, so this is the run time's one piece of global mutable
-// state. Filled in before the handlers are installed; the strings are fixed
-// arrays so that a handler only reads memory that never moves.
+// state. Filled in before the handlers are installed.
 struct SignalState {
     volatile sig_atomic_t in_use = 0;     // a session exists
+    volatile sig_atomic_t screen_on = 0;  // the terminal shows the session's screen
     volatile sig_atomic_t modes_on = 0;   // the terminal is in the session's modes
     volatile sig_atomic_t suspended = 0;  // a child process has the terminal
     int in_fd = -1;
     int out_fd = -1;
     termios saved{};
     termios raw{};
-    std::array<char, 256> enter{};
-    std::size_t enter_length = 0;
-    std::array<char, 256> leave{};
-    std::size_t leave_length = 0;
+    FixedString enter_screen;
+    FixedString leave_screen;
+    FixedString enter_modes;
+    FixedString leave_modes;
     int wake_read = -1;
     int wake_write = -1;
 };
 SignalState g_signal_state;
 
-constexpr std::array kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,  SIGSEGV, SIGABRT,
-                                        SIGBUS, SIGFPE,  SIGILL, SIGWINCH, SIGTSTP, SIGCONT};
+enum class Handling { Ending, Ignored, Resize, Stop, Continue };
+
+struct HandledSignal {
+    int signal_number;
+    Handling handling;
+};
+
+// Every signal whose default action ends the process (with or without a core
+// dump), those the session ignores instead, and those it follows. The real-time
+// signals end the process too; glibc keeps the ones below SIGRTMIN for itself.
+std::vector<HandledSignal> handled_signals() {
+    std::vector<HandledSignal> signals;
+    for (int signal_number : {
+             SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+             SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGSYS,  SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+             SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+             SIGPWR,
+#endif
+         }) {
+        signals.push_back({signal_number, Handling::Ending});
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        signals.push_back({signal_number, Handling::Ending});
+    }
+    signals.push_back({SIGPIPE, Handling::Ignored});
+    signals.push_back({SIGXFSZ, Handling::Ignored});
+    signals.push_back({SIGWINCH, Handling::Resize});
+    signals.push_back({SIGTSTP, Handling::Stop});
+    signals.push_back({SIGCONT, Handling::Continue});
+    return signals;
+}
 
 // Async-signal-safe: only write() and tcsetattr().
 void raw_write(int fd, const char* data, std::size_t length) {
@@ -55,21 +94,40 @@ void raw_write(int fd, const char* data, std::size_t length) {
     }
 }
 
+void raw_write(int fd, const FixedString& text) {
+    raw_write(fd, text.text.data(), text.length);
+}
+
 void leave_modes() {
     SignalState& s = g_signal_state;
     if (s.modes_on == 0) {
         return;
     }
     s.modes_on = 0;
-    raw_write(s.out_fd, s.leave.data(), s.leave_length);
+    raw_write(s.out_fd, s.leave_modes);
     tcsetattr(s.in_fd, TCSANOW, &s.saved);
 }
 
 void enter_modes() {
     SignalState& s = g_signal_state;
     tcsetattr(s.in_fd, TCSANOW, &s.raw);
-    raw_write(s.out_fd, s.enter.data(), s.enter_length);
+    raw_write(s.out_fd, s.enter_modes);
     s.modes_on = 1;
+}
+
+void leave_screen() {
+    SignalState& s = g_signal_state;
+    if (s.screen_on == 0) {
+        return;
+    }
+    s.screen_on = 0;
+    raw_write(s.out_fd, s.leave_screen);
+}
+
+void enter_screen() {
+    SignalState& s = g_signal_state;
+    raw_write(s.out_fd, s.enter_screen);
+    s.screen_on = 1;
 }
 
 void wake() {
@@ -86,6 +144,7 @@ void on_ending_signal(int signal_number) {
         return;  // meant for the child that has the terminal
     }
     leave_modes();
+    leave_screen();
     // Die of the same signal, as if there had been no handler.
     signal(signal_number, SIG_DFL);
     raise(signal_number);
@@ -100,8 +159,10 @@ void on_resize(int /*signal_number*/) {
 
 void on_stop(int /*signal_number*/) {
     const int saved_errno = errno;
-    const bool was_on = g_signal_state.modes_on != 0;
+    const bool modes_were_on = g_signal_state.modes_on != 0;
+    const bool screen_was_on = g_signal_state.screen_on != 0;
     leave_modes();
+    leave_screen();
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);  // stops here until SIGCONT
     struct sigaction action {};
@@ -109,8 +170,13 @@ void on_stop(int /*signal_number*/) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_NODEFER;
     sigaction(SIGTSTP, &action, nullptr);
-    if (was_on && g_signal_state.modes_on == 0 && g_signal_state.suspended == 0) {
+    if (screen_was_on && g_signal_state.screen_on == 0) {
+        enter_screen();
+    }
+    if (modes_were_on && g_signal_state.modes_on == 0 && g_signal_state.suspended == 0) {
         enter_modes();
+    }
+    if (screen_was_on) {
         wake();
     }
     errno = saved_errno;
@@ -120,64 +186,52 @@ void on_continue(int /*signal_number*/) {
     const int saved_errno = errno;
     // Stopped by SIGSTOP, which cannot be caught: the shell may have reset
     // the terminal meanwhile.
-    if (g_signal_state.modes_on != 0) {
-        enter_modes();
+    if (g_signal_state.screen_on != 0) {
+        enter_screen();
+        if (g_signal_state.modes_on != 0) {
+            enter_modes();
+        }
         wake();
     }
     errno = saved_errno;
 }
 
-struct sigaction action_for(int signal_number) {
+struct sigaction action_for(Handling handling) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (signal_number == SIGWINCH) {
-        action.sa_handler = on_resize;
-    } else if (signal_number == SIGTSTP) {
-        action.sa_handler = on_stop;
-        // Unblocked, so that the raise inside the handler stops at once.
-        action.sa_flags |= SA_NODEFER;
-    } else if (signal_number == SIGCONT) {
-        action.sa_handler = on_continue;
-    } else {
-        action.sa_handler = on_ending_signal;
-        // The re-raise inside the handler must not wait for its return.
-        action.sa_flags |= SA_NODEFER;
+    switch (handling) {
+        case Handling::Resize:
+            action.sa_handler = on_resize;
+            break;
+        case Handling::Stop:
+            action.sa_handler = on_stop;
+            // Unblocked, so that the raise inside the handler stops at once.
+            action.sa_flags |= SA_NODEFER;
+            break;
+        case Handling::Continue:
+            action.sa_handler = on_continue;
+            break;
+        case Handling::Ignored:
+            action.sa_handler = SIG_IGN;
+            break;
+        case Handling::Ending:
+            action.sa_handler = on_ending_signal;
+            // The re-raise inside the handler must not wait for its return.
+            action.sa_flags |= SA_NODEFER;
+            break;
     }
     return action;
 }
 
-// Returns the actions there were before, to be put back at the end.
-std::vector<struct sigaction> install_handlers() {
-    std::vector<struct sigaction> previous(kHandledSignals.size());
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-        const int signal_number = kHandledSignals[i];
-        sigaction(signal_number, nullptr, &previous[i]);
-        // A signal ignored from the start (nohup, a shell's background job)
-        // stays ignored.
-        if (previous[i].sa_handler == SIG_IGN && signal_number != SIGWINCH &&
-            signal_number != SIGCONT) {
-            continue;
-        }
-        const struct sigaction action = action_for(signal_number);
-        sigaction(signal_number, &action, nullptr);
-    }
-    return previous;
-}
-
-void remove_handlers(const std::vector<struct sigaction>& previous) {
-    for (std::size_t i = 0; i < kHandledSignals.size() && i < previous.size(); ++i) {
-        sigaction(kHandledSignals[i], &previous[i], nullptr);
-    }
-}
-
-template <std::size_t N>
-std::size_t copy_into(std::array<char, N>& target, const std::string& text) {
-    if (text.size() > N) {
+FixedString fixed(const std::string& text) {
+    FixedString out;
+    if (text.size() > out.text.size()) {
         throw std::length_error("terminal control string too long");
     }
-    std::memcpy(target.data(), text.data(), text.size());
-    return text.size();
+    std::memcpy(out.text.data(), text.data(), text.size());
+    out.length = text.size();
+    return out;
 }
 
 termios raw_modes(termios modes) {
@@ -196,12 +250,14 @@ termios raw_modes(termios modes) {
     return modes;
 }
 
-// What the terminal is sent to take on the session's modes and to put them
-// down again: alternate screen, no line wrap, no cursor, mouse reports with
-// drags, bracketed paste.
+// What the terminal is sent to show the session's screen and to take on its
+// modes (no line wrap, no cursor, mouse reports with drags, bracketed paste),
+// and to put them down again.
 struct ModeStrings {
-    std::string enter;
-    std::string leave;
+    std::string enter_screen;
+    std::string leave_screen;
+    std::string enter_modes;
+    std::string leave_modes;
 };
 
 ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
@@ -212,13 +268,14 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
         mouse_off = "\x1b[?1006l" + mouse_off;
     }
     ModeStrings modes;
-    modes.enter = capabilities.enter_alternate_screen + "\x1b[?7l" + capabilities.hide_cursor +
-                  mouse + "\x1b[?2004h";
-    modes.leave = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h";
+    modes.enter_screen = capabilities.enter_alternate_screen;
+    modes.leave_screen = capabilities.leave_alternate_screen;
     if (capabilities.leave_alternate_screen.empty()) {
-        modes.leave += "\x1b[H\x1b[2J";  // no alternate screen: do not leave the forms behind
+        modes.leave_screen =
+            "\x1b[0m\x1b[H\x1b[2J";  // no alternate screen: do not leave the forms behind
     }
-    modes.leave += capabilities.show_cursor + capabilities.leave_alternate_screen;
+    modes.enter_modes = "\x1b[?7l" + capabilities.hide_cursor + mouse + "\x1b[?2004h";
+    modes.leave_modes = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h" + capabilities.show_cursor;
     return modes;
 }
 
@@ -244,13 +301,29 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.out_fd = out_fd;
     s.saved = saved;
     s.raw = raw_modes(saved);
-    s.enter_length = copy_into(s.enter, modes.enter);
-    s.leave_length = copy_into(s.leave, modes.leave);
+    s.enter_screen = fixed(modes.enter_screen);
+    s.leave_screen = fixed(modes.leave_screen);
+    s.enter_modes = fixed(modes.enter_modes);
+    s.leave_modes = fixed(modes.leave_modes);
     s.wake_read = wake_pipe[0];
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
     s.in_use = 1;
-    previous_actions_ = install_handlers();
+    for (const HandledSignal& handled : handled_signals()) {
+        PreviousAction previous{handled.signal_number, {}};
+        sigaction(handled.signal_number, nullptr, &previous.action);
+        previous_actions_.push_back(previous);
+        // A signal ignored from the start (nohup, a shell's background job)
+        // stays ignored.
+        const bool followed =
+            handled.handling == Handling::Resize || handled.handling == Handling::Continue;
+        if (previous.action.sa_handler == SIG_IGN && !followed) {
+            continue;
+        }
+        const struct sigaction action = action_for(handled.handling);
+        sigaction(handled.signal_number, &action, nullptr);
+    }
+    enter_screen();
     enter_modes();
 }
 
@@ -258,13 +331,38 @@ TerminalSession::~TerminalSession() {
     release();
 }
 
-void TerminalSession::suspend() {
+void TerminalSession::restore_ignored_signals() {
+    for (const PreviousAction& previous : previous_actions_) {
+        if (previous.signal_number == SIGPIPE || previous.signal_number == SIGXFSZ) {
+            sigaction(previous.signal_number, &previous.action, nullptr);
+        }
+    }
+}
+
+// Changes the process's signal actions, which the session owns.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+void TerminalSession::ignore_signals_again() {
+    const struct sigaction ignore = action_for(Handling::Ignored);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void TerminalSession::leave_modes_for(bool child) {
     if (released_ || suspended_) {
         return;
     }
     suspended_ = true;
-    g_signal_state.suspended = 1;
+    g_signal_state.suspended = child ? 1 : 0;
     leave_modes();
+    restore_ignored_signals();
+}
+
+void TerminalSession::suspend() {
+    leave_modes_for(true);
+}
+
+void TerminalSession::hand_over() {
+    leave_modes_for(false);
 }
 
 void TerminalSession::resume() {
@@ -272,8 +370,15 @@ void TerminalSession::resume() {
         return;
     }
     suspended_ = false;
+    ignore_signals_again();
     enter_modes();
     g_signal_state.suspended = 0;
+}
+
+void TerminalSession::enter_screen_again() {
+    if (!released_) {
+        enter_screen();
+    }
 }
 
 void TerminalSession::release() {
@@ -282,7 +387,11 @@ void TerminalSession::release() {
     }
     released_ = true;
     leave_modes();
-    remove_handlers(previous_actions_);
+    leave_screen();
+    for (const PreviousAction& previous : previous_actions_) {
+        sigaction(previous.signal_number, &previous.action, nullptr);
+    }
+    previous_actions_.clear();
     SignalState& s = g_signal_state;
     ::close(s.wake_read);
     ::close(s.wake_write);

@@ -18,12 +18,18 @@ struct TerminalSize {
 };
 
 // The terminal in the modes the forms need, for as long as the object lives:
-// raw input (Ctrl+C still interrupts), the alternate screen, no auto-wrap, a
-// hidden cursor, mouse button and drag reports, bracketed paste. Everything
-// is put back on every way out: the destructor, release(), and the signals
-// that end the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crashes),
-// whose handlers restore the terminal and then die of the same signal.
-// Stopping with SIGTSTP leaves the modes and SIGCONT enters them again.
+// the session's screen (the alternate screen where the terminal has one) and
+// the modes on it: raw input (Ctrl+C still interrupts), no auto-wrap, a
+// hidden cursor, mouse button and drag reports, bracketed paste.
+//
+// The modes are left for a child process and for the program that replaces
+// this one; the screen stays, so that what the forms showed stays on it. Both
+// are put back on every way out: the destructor, release(), and every signal
+// whose default action ends the program (whose handler restores the terminal
+// and then dies of the same signal). SIGPIPE and SIGXFSZ are ignored instead,
+// so that a write to a closed pipe or beyond the file size limit fails with
+// an error the program reports. A signal ignored at start-up stays ignored.
+// Stopping with SIGTSTP leaves modes and screen and SIGCONT enters them again.
 //
 // Only one session can exist at a time.
 class TerminalSession {
@@ -33,13 +39,20 @@ class TerminalSession {
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Leaves the modes for a child process; SIGINT and SIGQUIT then go to the
-    // child alone.
+    // Leaves the modes for a child process, keeping the screen; SIGINT and
+    // SIGQUIT then go to the child alone, and the signals the session ignores
+    // have their start-up actions, which the child inherits.
     void suspend();
-    // Enters the modes again.
+    // Leaves the modes for the program that replaces this one (an exec),
+    // keeping the screen and the handlers, which the exec resets.
+    void hand_over();
+    // Enters the modes again after suspend() or hand_over().
     void resume();
-    // Restores the terminal for good and removes the signal handlers. Safe to
-    // call again.
+    // Shows the session's screen once more, for when a child may have left
+    // it; a terminal that clears it then needs everything drawn again.
+    void enter_screen_again();
+    // Restores the terminal for good, leaving the screen, and removes the
+    // signal handlers. Safe to call again.
     void release();
 
     bool released() const { return released_; }
@@ -55,11 +68,21 @@ class TerminalSession {
     bool take_wake();
 
   private:
+    struct PreviousAction {
+        int signal_number;
+        struct sigaction action;
+    };
+    void leave_modes_for(bool child);
+    // The signals the session ignores get their start-up actions, or are
+    // ignored again.
+    void restore_ignored_signals();
+    void ignore_signals_again();
+
     int in_fd_;
     int out_fd_;
     bool released_ = false;
     bool suspended_ = false;
-    std::vector<struct sigaction> previous_actions_;
+    std::vector<PreviousAction> previous_actions_;
 };
 
 // Writes all bytes, waiting where the descriptor is slow. False when it

@@ -24,6 +24,7 @@ start() {
     cat >"$w.sh" <<EOF
 trap : INT
 export TERM=$term LANG=$lang
+if [ "$term" = unset ]; then unset TERM; fi
 cd '$work'
 stty -a >'$w.before'
 '$demo' $* 2>'$w.stderr'
@@ -235,5 +236,18 @@ else
 fi
 [[ $(wc -l <"$work/not-a-tty.err") == 1 ]] || fail "not on a terminal: stderr is not one line"
 grep -q "terminal" "$work/not-a-tty.err" || fail "not on a terminal: stderr does not say why"
+
+# --- A terminal that cannot place the cursor: one line on stderr, exit code 1,
+# and nothing sent to the terminal.
+for term in dumb unset ""; do
+    start "unusable-${term:-empty}" "$term" 80 25
+    if wait_exit 1; then
+        [[ $(wc -l <"$work/$session.stderr") == 1 ]] || fail "stderr is not one line"
+        grep -q "cursor" "$work/$session.stderr" ||
+            fail "stderr does not say why: $(cat "$work/$session.stderr")"
+        flags=$(tmx display -p -t "$session" '#{alternate_on} #{mouse_any_flag}')
+        [[ $flags == "0 0" ]] || fail "terminal modes were changed: '$flags'"
+    fi
+done
 
 e2e_result "terminal demo"

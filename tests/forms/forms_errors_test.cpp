@@ -95,7 +95,9 @@ TEST_F(FormsErrors, UnhandledErrorReportScrollsTheScreenAndEndsWith255AfterAKey)
     EXPECT_TRUE(session.ended());
     EXPECT_EQ(session.exit_code(), 255);
     EXPECT_EQ(session.releases(), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n" + message + "\n" + prompt + "\n");
+    // Repeated after the terminal is back: the error line, without the prompt
+    // for a key nobody waits for any more.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message + "\n");
 }
 
 TEST_F(FormsErrors, MemoryExhaustionInAProcedureIsReportedAsOutOfMemory) {
@@ -154,8 +156,7 @@ TEST_F(FormsErrors, UntrappedErrorOfANestedProcedureNamesTheDispatchedForm) {
     click(forms_demo::kB);
     session.press(Key::Enter);
     EXPECT_EQ(session.exit_code(), 255);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("\nDisk full in module MAIN\n"),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Disk full in module MAIN\n");
 }
 
 // Starts the program on a start-up form whose Load fails; returns the error

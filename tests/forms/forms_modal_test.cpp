@@ -138,8 +138,7 @@ TEST_F(FormsModal, ErrorInTheDialogsProcedureNamesTheDialogsModule) {
     session.press(Key::Escape);
     EXPECT_TRUE(session.ended());
     EXPECT_EQ(session.exit_code(), 255);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\nDisk not ready in module DIALOG\nPress any key to return to system\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Disk not ready in module DIALOG\n");
     // Help's Click never resumed.
     EXPECT_EQ(main_form().log.back(), "Help.Click");
 }

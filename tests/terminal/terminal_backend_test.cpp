@@ -1,6 +1,7 @@
 #include "terminal/terminal_backend.h"
 
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <chrono>
 #include <csignal>
@@ -177,23 +178,127 @@ TEST_F(TerminalBackendTest, ResizeRecentresAndRedrawsEverything) {
     EXPECT_EQ(terminal.cell(4, 0), TerminalModel::Cell{});
 }
 
-TEST_F(TerminalBackendTest, ResumeAfterChildRedrawsEverything) {
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag;
+}
+
+// How the terminal answers the question where its cursor is, after a child.
+struct ChildCase {
+    const char* name;
+    const char* answer;  // nullptr: the terminal does not answer
+    bool redrawn;
+};
+
+class TerminalBackendChildTest : public TerminalBackendTest,
+                                 public testing::WithParamInterface<ChildCase> {
+  protected:
+    // Resumes with the terminal answering as the case says; returns all the
+    // terminal was sent meanwhile.
+    std::string resume_answering() {
+        std::string out;
+        std::thread terminal([&] {
+            for (int i = 0; i < 100 && out.find("\x1b[6n") == std::string::npos; ++i) {
+                out += pty.output(10);
+            }
+            if (GetParam().answer != nullptr) {
+                pty.type(GetParam().answer);
+            }
+        });
+        backend->resume();
+        terminal.join();
+        return out + pty.output();
+    }
+};
+
+// The screen stays for the child: modes restored, the alternate screen kept,
+// the cursor shown at the top left. Afterwards only a child that moved the
+// cursor (it wrote, or the terminal echoed typing) or a terminal that does
+// not answer makes everything be drawn again.
+TEST_P(TerminalBackendChildTest, ScreenStaysAndIsRedrawnOnlyWhenTheChildMayHaveWritten) {
     backend->present(sample_screen());
     pty.output();
     backend->suspend();
-    EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    const std::string for_child = pty.output();
+    EXPECT_EQ(for_child.find("\x1b[?1049l"), std::string::npos) << "the screen stays";
+    EXPECT_NE(for_child.find("\x1b[1;2H"), std::string::npos);
+    EXPECT_NE(for_child.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(for_child.find("\x1b[?1002l"), std::string::npos);
+    EXPECT_NE(for_child.find("\x1b[?7h"), std::string::npos);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
     // Nothing is drawn over the child's output.
     ScreenBuffer changed = sample_screen();
     changed.write(3, 2, "Changed", Colour::Yellow, Colour::Blue);
     backend->present(changed);
     EXPECT_EQ(pty.output(), "");
-    backend->present(sample_screen());
-    backend->resume();
-    std::string out = pty.output();
-    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+
+    const std::string out = resume_answering();
+    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
+    EXPECT_NE(out.find("\x1b[?1002h"), std::string::npos);
     TerminalModel terminal(80, 25);
     terminal.feed(after_modes(out));
-    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
+    if (GetParam().redrawn) {
+        EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << "on the screen again";
+        EXPECT_EQ(terminal.cell(3, 2).glyph, "C");
+    } else {
+        // Only the frame presented meanwhile, as changes.
+        EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+        EXPECT_NE(out.find("Changed"), std::string::npos);
+        EXPECT_EQ(out.find("Installing"), std::string::npos);
+        // The cursor goes back to the focused box.
+        EXPECT_NE(out.find("\x1b[6;6H\x1b[?25h"), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TerminalBackendChildTest,
+                         testing::Values(ChildCase{"CursorWhereItWasLeft", "\x1b[1;2R", false},
+                                         ChildCase{"CursorMoved", "\x1b[2;1R", true},
+                                         ChildCase{"CursorOnAnotherColumn", "\x1b[1;3R", true},
+                                         ChildCase{"NoAnswer", nullptr, true}),
+                         [](const testing::TestParamInfo<ChildCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(TerminalBackendTest, KeysTypedAroundTheCursorAnswerAreKept) {
+    backend->present(sample_screen());
+    backend->suspend();
+    pty.output();
+    std::thread terminal([&] {
+        for (int i = 0; i < 100 && pty.output(10).find("\x1b[6n") == std::string::npos; ++i) {
+        }
+        pty.type("a\x1b[1;2Rb");
+    });
+    backend->resume();
+    terminal.join();
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'a'}));
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'b'}));
+}
+
+// At a chain the next program starts on the screen as it is, the cursor at
+// the top left, in the terminal's own modes.
+TEST_F(TerminalBackendTest, HandOverKeepsTheScreenAndRestoresTheModes) {
+    backend->present(sample_screen());
+    pty.output();
+    backend->hand_over();
+    const std::string out = pty.output();
+    EXPECT_EQ(out.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[H"), std::string::npos);
+    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1000l", "\x1b[?2004l"}) {
+        EXPECT_NE(out.find(mode), std::string::npos) << mode + 1;
+    }
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    // The exec failed: the program goes on, and at its end leaves the screen.
+    std::thread terminal([&] {
+        for (int i = 0; i < 100 && pty.output(10).find("\x1b[6n") == std::string::npos; ++i) {
+        }
+        pty.type("\x1b[1;1R");
+    });
+    backend->resume();
+    terminal.join();
+    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
+    backend->release();
+    EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
 }
 
 TEST_F(TerminalBackendTest, ReleaseEndsInputAndResumeTakesTheTerminalBack) {

@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "terminal/cursor_report.h"
+#include "tests/support/child_process.h"
 #include "tests/terminal/pty.h"
 
 namespace runtime {
@@ -76,17 +84,77 @@ TEST(TerminalSession, SuspendResumeAndReleaseOnce) {
     pty.output();
     session.suspend();
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
-    EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    std::string for_child = pty.output();
+    EXPECT_NE(for_child.find("\x1b[?25h"), std::string::npos);
+    EXPECT_EQ(for_child.find("\x1b[?1049l"), std::string::npos) << "the screen stays for the child";
     session.resume();
     EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
-    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+    std::string back = pty.output();
+    EXPECT_NE(back.find("\x1b[?25l"), std::string::npos);
+    EXPECT_EQ(back.find("\x1b[?1049h"), std::string::npos);
+    session.enter_screen_again();
+    EXPECT_EQ(pty.output(), "\x1b[?1049h");
     session.release();
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
-    EXPECT_FALSE(pty.output().empty());
+    EXPECT_TRUE(ends_with(pty.output(), "\x1b[?1049l"));
     session.release();
     session.resume();
     EXPECT_EQ(pty.output(), "");
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+}
+
+void (*handler_of(int signal_number))(int) {
+    struct sigaction action {};
+    sigaction(signal_number, nullptr, &action);
+    return action.sa_handler;
+}
+
+// A write to a closed pipe or beyond the file size limit fails with an error
+// instead of ending the program; a child process started meanwhile, and the
+// program the session hands over to, get the actions there were before.
+TEST(TerminalSession, PipeAndFileSizeSignalsAreIgnoredWhileTheFormsHaveTheTerminal) {
+    Pty pty;
+    ASSERT_EQ(handler_of(SIGPIPE), SIG_DFL);
+    ASSERT_EQ(handler_of(SIGXFSZ), SIG_DFL);
+    TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+    for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+        EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
+        session.suspend();
+        EXPECT_EQ(handler_of(signal_number), SIG_DFL) << signal_number;
+        session.resume();
+        session.hand_over();
+        EXPECT_EQ(handler_of(signal_number), SIG_DFL) << signal_number;
+        session.resume();
+        EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
+    }
+    session.release();
+    EXPECT_EQ(handler_of(SIGPIPE), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGXFSZ), SIG_DFL);
+}
+
+TEST(TerminalSession, WritesPastTheFileSizeLimitAndToAClosedPipeFail) {
+    Pty pty;
+    char folder_template[] = "/tmp/session-limit-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::string file = std::string(folder_template) + "/big";
+    const int code = testing_support::run_in_child([&] {
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool too_big =
+            write(fd, "12345678", 8) == 4 && write(fd, "9", 1) < 0 && errno == EFBIG;
+        int fds[2];
+        pipe(fds);
+        close(fds[0]);
+        const bool closed = write(fds[1], "x", 1) < 0 && errno == EPIPE;
+        return (too_big ? 1 : 0) + (closed ? 2 : 0);
+    });
+    EXPECT_EQ(code, 3) << "1: the file write failed with EFBIG, 2: the pipe write with EPIPE";
+    unlink(file.c_str());
+    rmdir(folder_template);
 }
 
 TEST(TerminalSession, OnlyOneAtATime) {
@@ -127,6 +195,45 @@ void throw_through_noexcept() noexcept {
     static_cast<void>(std::vector<int>().at(1));
 }
 
+// The child dies in front of the pty with its session on; the terminal must
+// be as before, the session's screen left last.
+void expect_death_restores_the_terminal(Pty& pty, int signal_number,
+                                        const std::function<void(pid_t)>& kill_it) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The dying child's own complaints and core are no part of the test.
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        close(ready[0]);
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    kill_it(child);
+    int status = 0;
+    ASSERT_TRUE(wait_child(child, status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number) << strsignal(signal_number);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original())) << strsignal(signal_number);
+    std::string out = pty.output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1000l", "\x1b[?2004l"}) {
+        EXPECT_NE(out.find(mode), std::string::npos) << strsignal(signal_number) << mode + 1;
+    }
+    EXPECT_TRUE(ends_with(out, "\x1b[?1049l")) << strsignal(signal_number);
+}
+
 class TerminalRestoredOnDeath : public testing::TestWithParam<Death> {};
 
 TEST_P(TerminalRestoredOnDeath, BySignal) {
@@ -135,9 +242,10 @@ TEST_P(TerminalRestoredOnDeath, BySignal) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The dying child's own complaints are no part of the test's output.
         int null = open("/dev/null", O_WRONLY);
         dup2(null, STDERR_FILENO);
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         TerminalSession session(pty.slave(), pty.slave(), xterm_like());
         death.kill();
         _exit(0);  // not reached
@@ -153,14 +261,56 @@ TEST_P(TerminalRestoredOnDeath, BySignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, TerminalRestoredOnDeath,
-    testing::Values(Death{"sigint", SIGINT, [] { raise(SIGINT); }},
-                    Death{"sigterm", SIGTERM, [] { raise(SIGTERM); }},
-                    Death{"sighup", SIGHUP, [] { raise(SIGHUP); }},
-                    Death{"sigsegv", SIGSEGV, [] { raise(SIGSEGV); }},
+    Crashes, TerminalRestoredOnDeath,
+    testing::Values(Death{"sigsegv", SIGSEGV, [] { raise(SIGSEGV); }},
                     Death{"abort", SIGABRT, [] { std::abort(); }},
                     Death{"exception_through_noexcept", SIGABRT, throw_through_noexcept}),
     [](const testing::TestParamInfo<Death>& param) { return std::string(param.param.name); });
+
+// Every signal whose default action ends a process, sent by another process
+// to the running program.
+std::vector<int> ending_signals() {
+    std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,
+                                SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU,
+                                SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGSTKFLT, SIGPWR};
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        signals.push_back(signal_number);
+    }
+    return signals;
+}
+
+class TerminalRestoredOnEndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(TerminalRestoredOnEndingSignal, SentByAnotherProcess) {
+    Pty pty;
+    const int signal_number = GetParam();
+    expect_death_restores_the_terminal(
+        pty, signal_number, [signal_number](pid_t child) { kill(child, signal_number); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoredOnEndingSignal,
+                         testing::ValuesIn(ending_signals()),
+                         [](const testing::TestParamInfo<int>& param) {
+                             const int number = param.param;
+                             if (number >= SIGRTMIN) {
+                                 return "SIGRTMIN_" + std::to_string(number - SIGRTMIN);
+                             }
+                             return std::string("SIG") + sigabbrev_np(number);
+                         });
+
+// The signals the session ignores do not end it; the next one that ends it
+// still restores the terminal.
+TEST(TerminalSession, PipeAndFileSizeSignalsSentByAnotherProcessAreIgnored) {
+    Pty pty;
+    expect_death_restores_the_terminal(pty, SIGTERM, [](pid_t child) {
+        kill(child, SIGPIPE);
+        kill(child, SIGXFSZ);
+        usleep(50'000);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended by an ignored signal";
+        kill(child, SIGTERM);
+    });
+}
 
 // Stopped by SIGTSTP: the shell gets a sane terminal; continued: the modes
 // come back and the program is told to draw everything again.
@@ -196,12 +346,28 @@ TEST(TerminalSession, SignalIgnoredFromTheStartStaysIgnored) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+        const std::array ignored = {SIGHUP, SIGUSR1, SIGALRM, SIGXFSZ};
+        for (int signal_number : ignored) {
+            signal(signal_number, SIG_IGN);  // as nohup or a parent leaves them
+        }
         {
             TerminalSession session(pty.slave(), pty.slave(), xterm_like());
-            raise(SIGHUP);
+            session.suspend();  // a child inherits them ignored
+            const bool inherited = handler_of(SIGXFSZ) == SIG_IGN;
+            session.resume();
+            for (int signal_number : ignored) {
+                raise(signal_number);
+            }
+            if (!inherited) {
+                _exit(9);
+            }
         }
-        _exit(signal(SIGHUP, SIG_DFL) == SIG_IGN ? 7 : 8);
+        for (int signal_number : ignored) {
+            if (signal(signal_number, SIG_DFL) != SIG_IGN) {
+                _exit(8);
+            }
+        }
+        _exit(7);
     }
     int status = 0;
     ASSERT_TRUE(wait_child(child, status));
@@ -240,6 +406,57 @@ TEST(TerminalCapabilities, PaddingIsDropped) {
     EXPECT_EQ(caps.enter_alternate_screen, "\x1b[?1049h");
     EXPECT_EQ(caps.hide_cursor, "\x1b[?25l");
     EXPECT_EQ(caps.colours, 8);
+}
+
+TEST(TerminalCapabilities, TerminalsThatCannotPlaceTheCursorAreRefused) {
+    struct Case {
+        const char* term;
+        bool has_entry;
+        bool cursor_addressing;
+        bool refused;
+    };
+    for (const auto& c : {
+             Case{nullptr, false, false, true},
+             Case{"", false, false, true},
+             Case{"dumb", true, false, true},
+             Case{"dumb", false, false, true},
+             Case{"glass-tty", true, false, true},
+             Case{"xterm-256color", true, true, false},
+             Case{"no-such-entry", false, false, false},
+         }) {
+        const auto why =
+            TerminalCapabilities::unusable_terminal(c.term, c.has_entry, c.cursor_addressing);
+        EXPECT_EQ(why.has_value(), c.refused) << (c.term ? c.term : "(unset)");
+        if (why) {
+            EXPECT_EQ(why->find('\n'), std::string::npos) << "one line";
+        }
+    }
+    EXPECT_TRUE(TerminalCapabilities::from_terminfo(-1, "dumb").unusable);
+    EXPECT_FALSE(TerminalCapabilities::from_terminfo(-1, "xterm-256color").unusable);
+}
+
+TEST(CursorReport, FoundAmongOtherInput) {
+    struct Case {
+        std::string bytes;
+        std::optional<CursorReport> report;
+        std::size_t offset;
+    };
+    for (const auto& c : {
+             Case{"\x1b[12;40R", CursorReport{12, 40}, 0},
+             Case{"ab\x1b[1;2Rcd", CursorReport{1, 2}, 2},
+             // A key sequence before it is not a report.
+             Case{"\x1b[A\x1b[3~\x1b[25;80R", CursorReport{25, 80}, 7},
+             Case{"\x1b[1;2", std::nullopt, 0},
+             Case{"\x1b[;2R", std::nullopt, 0},
+             Case{"\x1b[1;2H", std::nullopt, 0},
+         }) {
+        const auto found = find_cursor_report(c.bytes);
+        ASSERT_EQ(found.has_value(), c.report.has_value()) << c.bytes.substr(1);
+        if (found) {
+            EXPECT_EQ(found->report, *c.report);
+            EXPECT_EQ(found->offset, c.offset);
+        }
+    }
 }
 
 }  // namespace
