@@ -72,3 +72,82 @@ void run() {
 const bench::Registration registration{"record", run};
 
 }  // namespace
+
+// The limits of the record reader: a long run of NUL bytes, which lines drop,
+// and the memory it takes to return one very long line.
+namespace {
+
+constexpr std::size_t kNulRunBytes = std::size_t{1} << 30;
+constexpr std::size_t kLongLineBytes = 100'000'000;
+constexpr std::string_view kFirstLine = "C:\\SOURCE\\";
+
+// A record whose first line comes after nul_bytes NUL bytes, left as a hole in
+// the file so that it takes no room.
+void write_nul_run_record(const std::filesystem::path& file, std::size_t nul_bytes) {
+    std::ofstream(file, std::ios::binary).close();
+    std::filesystem::resize_file(file, nul_bytes);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << kFirstLine << "\r\nC:\\SENTRIVO\r\nF:\\\r\n";
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+// In a child: the seconds to read the first line past the NUL run, and the
+// seconds to read the same bytes with nothing done to them.
+std::vector<double> measure_nul_run(const std::filesystem::path& folder) {
+    dos::HostDos dos({bench::drive_c(folder)}, folder);
+    std::string line;
+    const double seconds = bench::seconds_of([&] {
+        auto reader = dos.open_input("C:\\DIR.DAT");
+        line = reader->read_line();
+        reader->close();
+    });
+    if (line != kFirstLine) {
+        throw std::runtime_error("the line after the NUL run came back wrong");
+    }
+    const double plain_seconds = bench::seconds_of([&] {
+        std::ifstream in(folder / "DIR.DAT", std::ios::binary);
+        std::vector<char> buffer(std::size_t{64} * 1024);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               in.gcount() > 0) {
+        }
+    });
+    return {seconds, plain_seconds};
+}
+
+void run_limits() {
+    {
+        const bench::TempDir folder("installer-bench-nul-run-");
+        write_nul_run_record(folder.path() / "DIR.DAT", kNulRunBytes);
+        std::vector<double> reads;
+        std::vector<double> plain_reads;
+        for (int i = 0; i < 3; ++i) {
+            const auto result = bench::run_in_child([&] { return measure_nul_run(folder.path()); });
+            reads.push_back(result.figures.at(0));
+            plain_reads.push_back(result.figures.at(1));
+        }
+        const double gigabytes = static_cast<double>(kNulRunBytes) / 1e9;
+        bench::report("record.nul_run.speed", gigabytes / bench::median(reads), "GB/s");
+        bench::report("record.nul_run.plain_read_speed", gigabytes / bench::median(plain_reads),
+                      "GB/s");
+    }
+    {
+        const bench::TempDir folder("installer-bench-long-line-");
+        write_record(folder.path() / "DIR.DAT", kLongLineBytes);
+        std::vector<double> peaks;
+        for (int i = 0; i < 3; ++i) {
+            const auto result =
+                bench::run_in_child([&] { return measure_read(folder.path(), kLongLineBytes); });
+            peaks.push_back(result.peak_growth_kib);
+        }
+        const double peak_kib = bench::median(peaks);
+        bench::report("record.peak_memory.100000000", peak_kib, "KiB");
+        bench::report("record.peak_memory_per_line_byte.100000000",
+                      peak_kib * 1024 / static_cast<double>(kLongLineBytes), "(1 = the line)");
+    }
+}
+
+const bench::Registration limits_registration{"record_limits", run_limits};
+
+}  // namespace

@@ -1,9 +1,61 @@
 #include "dos/line_splitter.h"
 
+#include <cstddef>
+
+#include "dos/line_builder.h"
+
 namespace dos {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+
+// Bytes are looked at a block at a time; the loops over a block have no early
+// exit, so that the compiler checks the whole block in a few vector steps.
+constexpr std::size_t kBlock = 64;
+
+unsigned char one_if(bool condition) {
+    return condition ? 1 : 0;
+}
+
+bool block_has_stop(const char* block) {
+    unsigned char found = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        const char c = block[i];
+        found |=
+            static_cast<unsigned char>(one_if(c == '\r') + one_if(c == '\0') + one_if(c == kCtrlZ));
+    }
+    return found != 0;
+}
+
+bool block_is_nul(const char* block) {
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        any |= static_cast<unsigned char>(block[i]);
+    }
+    return any == 0;
+}
+
+// The first CR, NUL or Ctrl-Z in [from, to), or to.
+const char* find_stop(const char* from, const char* to) {
+    while (static_cast<std::size_t>(to - from) >= kBlock && !block_has_stop(from)) {
+        from += kBlock;
+    }
+    while (from < to && *from != '\r' && *from != '\0' && *from != kCtrlZ) {
+        ++from;
+    }
+    return from;
+}
+
+// The first byte in [from, to) that is not NUL, or to.
+const char* skip_nuls(const char* from, const char* to) {
+    while (static_cast<std::size_t>(to - from) >= kBlock && block_is_nul(from)) {
+        from += kBlock;
+    }
+    while (from < to && *from == '\0') {
+        ++from;
+    }
+    return from;
+}
 
 }  // namespace
 
@@ -26,28 +78,26 @@ bool LineSplitter::available() {
 }
 
 std::optional<std::string> LineSplitter::next_line() {
-    std::string line;
+    LineBuilder line;
     bool begun = false;  // a byte of this line has been taken, a dropped NUL included
     while (available()) {
-        std::size_t i = begin_;
-        while (i < end_ && buffer_[i] != '\r' && buffer_[i] != '\0' && buffer_[i] != kCtrlZ) {
-            ++i;
-        }
-        if (i > begin_) {
+        const char* from = buffer_.data() + begin_;
+        const char* to = buffer_.data() + end_;
+        const char* stop = find_stop(from, to);
+        if (stop > from) {
             begun = true;
-            line.append(buffer_.data() + begin_, i - begin_);
-            begin_ = i;
+            line.append({from, static_cast<std::size_t>(stop - from)});
         }
-        if (i == end_) {
+        begin_ = static_cast<std::size_t>(stop - buffer_.data());
+        if (stop == to) {
             continue;
         }
-        char stop = buffer_[i];
-        if (stop == '\0') {
+        if (*stop == '\0') {
             begun = true;
-            ++begin_;
+            begin_ = static_cast<std::size_t>(skip_nuls(stop, to) - buffer_.data());
             continue;
         }
-        if (stop == kCtrlZ) {
+        if (*stop == kCtrlZ) {
             // Nothing after a Ctrl-Z is ever read.
             ended_ = true;
             begin_ = end_;
@@ -57,12 +107,12 @@ std::optional<std::string> LineSplitter::next_line() {
         if (available() && buffer_[begin_] == '\n') {
             ++begin_;
         }
-        return line;
+        return line.take();
     }
     if (!begun) {
         return std::nullopt;
     }
-    return line;
+    return line.take();
 }
 
 }  // namespace dos

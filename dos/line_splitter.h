@@ -11,8 +11,10 @@ namespace dos {
 // Cuts the bytes of a text file into whole lines by DOS's reading rules: a
 // line ends at CR, and an LF right after the CR goes with it; an LF elsewhere
 // is part of the text; NUL bytes are dropped; Ctrl-Z ends the file; a last
-// line without CR is returned whole. Reads in chunks, so lines of any length
-// cost time in proportion to their size.
+// line without CR is returned whole. Reads in chunks and scans them a block
+// at a time, so lines of any length and runs of NUL bytes cost time in
+// proportion to their size, at about the speed memory is read; a line is
+// returned at its exact size, its peak memory little more than the line.
 class LineSplitter {
   public:
     // Fills the buffer with up to size bytes and returns how many; 0 at the

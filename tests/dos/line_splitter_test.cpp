@@ -85,4 +85,32 @@ TEST(LineSplitter, FailureOfTheSourceIsPassedOn) {
     EXPECT_THROW(splitter.next_line(), std::runtime_error);
 }
 
+// Lines longer than what is kept in one place, and runs of NUL bytes longer
+// than a chunk, with the line's bytes starting and ending at every offset of
+// the blocks they are scanned in.
+TEST(LineSplitter, LongLinesAndNulRunsComeBackWhole) {
+    for (std::size_t size : {65'535U, 65'536U, 65'537U, 200'001U, 3'000'000U}) {
+        std::string bytes;
+        std::string line;
+        for (std::size_t i = 0; line.size() < size; ++i) {
+            const char c = static_cast<char>('A' + i % 26);
+            bytes += c;
+            line += c;
+            if (i % 997 == 0) {
+                bytes.append(i % 13 + 1, '\0');
+            }
+            if (i == 70'000) {
+                bytes.append(300'000, '\0');
+            }
+        }
+        bytes += "\r\nB\r\n";
+        for (std::size_t chunk : {7U, 65536U}) {
+            const auto lines = lines_of(bytes, chunk);
+            ASSERT_EQ(lines.size(), 2U) << size << ", chunk " << chunk;
+            EXPECT_TRUE(lines[0] == line) << size << ", chunk " << chunk;
+            EXPECT_EQ(lines[1], "B");
+        }
+    }
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ std::string deep_parents(bool host_form) {
 }
 
 std::string deep_name(std::size_t target_length) {
-    return std::string(target_length - kDeepParentsLength - 1, 'N');
+    std::string name(target_length - kDeepParentsLength - 1, 'N');
+    return name;
 }
 
 std::string deep_target(std::size_t target_length) {
