@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "location/helpdir.h"
-#include "screen/colour.h"
 #include "terminal/screen_view.h"
 #include "tests/location/placify_fixture.h"
 #include "tests/support/screen_text.h"
@@ -11,9 +10,7 @@
 namespace location::testing {
 namespace {
 
-using runtime::Colour;
 using runtime::Key;
-using runtime::Point;
 
 class InstalldScreenTest : public PlacifyTest {
   protected:
