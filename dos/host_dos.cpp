@@ -268,10 +268,16 @@ void HostDos::change_directory(std::string_view path) {
     resolved.drive->current = std::move(resolved.names);
 }
 
-std::vector<std::string> HostDos::subdirectories(std::string_view directory) {
+Subdirectories HostDos::subdirectories(std::string_view directory) {
     Resolved resolved = resolve(directory, Use::Directory);
     DriveRoot root = host_root(*resolved.drive);
     return subfolder_names(root, host_folder(root, resolved.names, resolved.names.size()));
+}
+
+FolderStamp HostDos::folder_stamp(std::string_view directory) {
+    Resolved resolved = resolve(directory, Use::Directory);
+    DriveRoot root = host_root(*resolved.drive);
+    return folder_stamp_of(host_folder(root, resolved.names, resolved.names.size()));
 }
 
 void HostDos::make_directory(std::string_view path) {

@@ -39,7 +39,8 @@ class HostDos : public Services {
     char current_drive() const override;
     std::string current_directory(char drive) override;
     void change_directory(std::string_view path) override;
-    std::vector<std::string> subdirectories(std::string_view directory) override;
+    Subdirectories subdirectories(std::string_view directory) override;
+    FolderStamp folder_stamp(std::string_view directory) override;
     void make_directory(std::string_view path) override;
     std::unique_ptr<TextReader> open_input(std::string_view path) override;
     std::unique_ptr<TextWriter> create_output(std::string_view path) override;

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +49,29 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The clock is read first: a change after that moment carries a time of this
+// tick or later and leaves the stamp unsettled. The file system takes its
+// times from the coarse clock, so that is the one compared with.
+FolderStamp stamp_of(int folder) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) {
+        throw_host_error(errno, HostOperation::Directory);
+    }
+    FolderStamp stamp;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.modified_ns = nanoseconds(info.st_mtim);
+    stamp.status_changed_ns = nanoseconds(info.st_ctim);
+    stamp.settled = std::max(stamp.modified_ns, stamp.status_changed_ns) < nanoseconds(now);
+    return stamp;
+}
 
 // Opens a folder handle for reading its entries.
 DirHandle list_folder(int folder) {
@@ -226,12 +251,17 @@ std::optional<HostFolder> open_folder(const HostEntry& entry) {
     return HostFolder{std::move(fd), entry.below_root};
 }
 
-std::vector<std::string> subfolder_names(const DriveRoot& root, const HostFolder& folder) {
+FolderStamp folder_stamp_of(const HostFolder& folder) {
+    return stamp_of(folder.fd->get());
+}
+
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder) {
+    Subdirectories listing{stamp_of(folder.fd->get()), {}};
     DirHandle dir = list_folder(folder.fd->get());
     if (!dir) {
         throw_host_error(errno, HostOperation::Directory);
     }
-    std::vector<std::string> names;
+    NameList& names = listing.names;
     while (const dirent* entry = next_entry(dir)) {
         // The entry's type comes with the listing; only links cost a look.
         unsigned char type = entry->d_type;
@@ -255,19 +285,15 @@ std::vector<std::string> subfolder_names(const DriveRoot& root, const HostFolder
                 continue;
             }
         }
-        names.push_back(std::move(*name));
+        names.emplace_back(*name);
     }
     if (errno != 0) {
         throw_host_error(errno, HostOperation::Directory);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-            });
-    });
+    std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    names.shrink_to_fit();
+    return listing;
 }
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/services.h"
 #include "dos/unique_fd.h"
 
 namespace dos {
@@ -75,7 +76,11 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
 std::optional<HostFolder> open_folder(const HostEntry& entry);
 
 // The DOS names of the entries of a host folder that are folders inside the
-// drive, sorted, each once. One read of the folder; only links cost a look.
-std::vector<std::string> subfolder_names(const DriveRoot& root, const HostFolder& folder);
+// drive, sorted, each once, with the folder's stamp. One read of the folder;
+// only links cost a look.
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder);
+
+// The stamp of an open folder; a RunError when the host cannot look at it.
+FolderStamp folder_stamp_of(const HostFolder& folder);
 
 }  // namespace dos

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/short_name.h"
 #include "dos/unique_fd.h"
 
 namespace dos {
@@ -45,6 +47,35 @@ class TextWriter {
     virtual void close() = 0;
 };
 
+// What tells one state of a host folder from another: which folder it is
+// (device and inode) and the times of its last change of contents and of
+// status, to the nanosecond.
+struct FolderStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t status_changed_ns = 0;
+    // Both times lay before the clock tick in which the folder was looked at.
+    // A folder changed within that tick could change again in it and keep
+    // the same times, so only a settled stamp vouches for what was read.
+    bool settled = false;
+};
+
+// Whether what was read of a folder under `earlier` still holds when the
+// folder now shows `now`.
+inline bool still_holds(const FolderStamp& earlier, const FolderStamp& now) {
+    return earlier.settled && earlier.device == now.device && earlier.inode == now.inode &&
+           earlier.modified_ns == now.modified_ns &&
+           earlier.status_changed_ns == now.status_changed_ns;
+}
+
+// The subdirectories of a folder, sorted, with the folder's stamp taken
+// before they were read.
+struct Subdirectories {
+    FolderStamp stamp;
+    NameList names;
+};
+
 // An executable found and checked for chaining, not yet started.
 struct ProgramFile {
     std::string dos_path;             // "C:\INSTALL\SETUP.EXE"
@@ -68,7 +99,9 @@ class Services {
     // Makes the directory the current directory of its drive (76 when missing).
     virtual void change_directory(std::string_view path) = 0;
     // The names of the subdirectories of a directory, sorted.
-    virtual std::vector<std::string> subdirectories(std::string_view directory) = 0;
+    virtual Subdirectories subdirectories(std::string_view directory) = 0;
+    // The directory's stamp alone, to tell whether a listing still holds.
+    virtual FolderStamp folder_stamp(std::string_view directory) = 0;
     // Creates one directory level: 75 when DOS says access denied (it exists,
     // as a directory or a file, or the drive refuses writing), 76 otherwise.
     virtual void make_directory(std::string_view path) = 0;

@@ -92,17 +92,25 @@ class CurrentDirectoryKeeper {
 }  // namespace
 
 DirList::DirList(Container& container, Settings settings)
-    : Control(container, std::move(settings)) {
-    dos::Services& dos = form().app().dos();
-    path_ = dos.current_directory(dos.current_drive());
+    : Control(container, std::move(settings)), dos_(form().app().dos()) {
+    path_ = dos_.current_directory(dos_.current_drive());
     chain_ = chain_of(path_);
-    try {
-        subdirectories_ = dos.subdirectories(path_);
-    } catch (const dos::RunError&) {
-        // A current directory that cannot be listed still shows its chain;
-        // the program must be able to start in it.
+    // The highlight needs no listing: the chain comes first.
+    position_.highlight(chain_.size() - 1, chain_.size(), visible_rows());
+}
+
+const dos::NameList& DirList::subdirectories() const {
+    if (!listing_) {
+        try {
+            listing_ = dos_.subdirectories(path_);
+        } catch (const dos::RunError&) {
+            // A current directory that cannot be listed still shows its chain;
+            // the program must be able to start in it. The empty listing has
+            // an unsettled stamp, so the next assignment reads it again.
+            listing_.emplace();
+        }
     }
-    highlight(chain_.size() - 1);
+    return listing_->names;
 }
 
 void DirList::set_path(std::string_view value) {
@@ -110,26 +118,31 @@ void DirList::set_path(std::string_view value) {
 }
 
 DirList::Listing DirList::read(const std::string& directory) {
-    dos::Services& dos = form().app().dos();
     const bool names_drive = directory.size() >= 2 && directory[1] == ':';
-    const char drive = names_drive ? directory[0] : dos.current_drive();
-    std::string previous = dos.current_directory(drive);
+    const char drive = names_drive ? directory[0] : dos_.current_drive();
+    std::string previous = dos_.current_directory(drive);
     std::string tested = previous;
     const bool drive_alone = names_drive ? directory.size() == 2 : directory.empty();
     if (!drive_alone) {
-        CurrentDirectoryKeeper keeper(dos, std::move(previous));
-        dos.change_directory(directory);
-        tested = dos.current_directory(drive);
+        CurrentDirectoryKeeper keeper(dos_, std::move(previous));
+        dos_.change_directory(directory);
+        tested = dos_.current_directory(drive);
         keeper.restore();
     }
-    std::vector<std::string> subdirectories = dos.subdirectories(tested);
+    if (tested == path_ && listing_ &&
+        dos::still_holds(listing_->stamp, dos_.folder_stamp(tested))) {
+        return {std::move(tested), std::nullopt};
+    }
+    dos::Subdirectories subdirectories = dos_.subdirectories(tested);
     return {std::move(tested), std::move(subdirectories)};
 }
 
 void DirList::show(Listing listing) {
     path_ = std::move(listing.path);
     chain_ = chain_of(path_);
-    subdirectories_ = std::move(listing.subdirectories);
+    if (listing.subdirectories) {
+        listing_ = std::move(listing.subdirectories);
+    }
     position_.first_shown = 0;
     highlight(chain_.size() - 1);
     if (on_change) {
@@ -149,10 +162,16 @@ std::string DirList::entry_path(std::size_t index) const {
         return path;
     }
     const std::size_t sub = index - chain_.size();
-    if (sub >= subdirectories_.size()) {
+    const dos::NameList& names = subdirectories();
+    if (sub >= names.size()) {
         return path_;
     }
-    return path_ + (path_.ends_with('\\') ? "" : "\\") + subdirectories_[sub];
+    std::string path = path_;
+    if (!path.ends_with('\\')) {
+        path += '\\';
+    }
+    path += names[sub].view();
+    return path;
 }
 
 void DirList::open_highlighted() {
@@ -172,7 +191,7 @@ void DirList::open_highlighted() {
 
 void DirList::reread() {
     try {
-        subdirectories_ = form().app().dos().subdirectories(path_);
+        listing_ = dos_.subdirectories(path_);
     } catch (const dos::RunError&) {
         return;
     }
@@ -201,7 +220,8 @@ std::string DirList::entry_text(std::size_t index) const {
     std::string text(in_chain ? index : chain_.size(), ' ');
     text.push_back(static_cast<char>(in_chain ? kOpenDirectory : kClosedDirectory));
     text.push_back(' ');
-    text += in_chain ? chain_[index] : subdirectories_[index - chain_.size()];
+    text += in_chain ? std::string_view(chain_[index])
+                     : subdirectories()[index - chain_.size()].view();
     return text;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/services.h"
 #include "forms/control.h"
 #include "forms/list_position.h"
 
@@ -34,7 +36,7 @@ class DirList : public Control {
     bool handle_mouse(const MouseEvent& mouse) override;
 
     // The shown entries: the chain, then the subdirectories.
-    std::size_t entry_count() const { return chain_.size() + subdirectories_.size(); }
+    std::size_t entry_count() const { return chain_.size() + subdirectories().size(); }
     // The full path an entry stands for.
     std::string entry_path(std::size_t index) const;
     std::size_t highlighted() const { return position_.highlighted; }
@@ -42,12 +44,16 @@ class DirList : public Control {
   private:
     struct Listing {
         std::string path;
-        std::vector<std::string> subdirectories;
+        // None when the directory is the one shown and its listing still holds.
+        std::optional<dos::Subdirectories> subdirectories;
     };
-    // Tests the directory (a cleaned path) on its drive and lists it.
+    // Tests the directory (a cleaned path) on its drive and lists it, unless
+    // it is the directory shown and has not changed since it was listed.
     Listing read(const std::string& directory);
     // Shows a directory read before and runs Change.
     void show(Listing listing);
+    // The subdirectories of the path, listed at the first need.
+    const dos::NameList& subdirectories() const;
     // The user's open: a directory the list cannot read is refused.
     void open_highlighted();
     // Lists the shown directory again, where it still can be.
@@ -60,10 +66,13 @@ class DirList : public Control {
     // The entry at a screen row, or entry_count() when none is there.
     std::size_t entry_at(int y) const;
 
+    dos::Services& dos_;
     std::string path_;
     // "C:\", then one name per level down to the path.
     std::vector<std::string> chain_;
-    std::vector<std::string> subdirectories_;
+    // The start-up directory is listed only when it is first shown: the Load
+    // procedure usually moves the list at once, perhaps elsewhere.
+    mutable std::optional<dos::Subdirectories> listing_;
     ListPosition position_;
     bool dragging_thumb_ = false;
 };

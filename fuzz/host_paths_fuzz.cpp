@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dos::RunError&) {
     }
     try {
-        for (const auto& name : drive.host->subdirectories(path)) {
+        for (const auto& short_name : drive.host->subdirectories(path).names) {
+            const std::string_view name = short_name.view();
             if (name != "DISKS" && name != "IN" && name != "INSTALL" && name != "SENTRIVO") {
                 std::abort();  // nothing from outside, nothing that is not a folder
             }

@@ -7,6 +7,7 @@
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
+#include "tests/support/name_strings.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
 
@@ -35,6 +36,10 @@ class Directories : public ::testing::Test {
     testing_support::TempFolder d_;
     testing_support::TempFolder outside_;
     std::unique_ptr<dos::HostDos> host_;
+
+    Names subdirectories(const std::string& path) {
+        return testing_support::strings_of(host_->subdirectories(path).names);
+    }
 };
 
 TEST_F(Directories, MakeOneLevel) {
@@ -191,11 +196,11 @@ TEST_F(Directories, SubdirectoriesAreSortedValidDosNames) {
     testing_support::write_file(c_ / "install/FILE.TXT", "x");
     fs::create_directory_symlink(outside_.path(), c_ / "install/OUT");
     fs::create_directory_symlink(c_ / "install/zeta", c_ / "install/INSIDE");
-    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"),
+    EXPECT_EQ(subdirectories("C:\\INSTALL"),
               (Names{"ALPHA", "BETA.DIR", "INSIDE", "M\x9ANCHEN", "ZETA"}));
-    EXPECT_EQ(host_->subdirectories(""), host_->subdirectories("C:\\INSTALL"));
-    EXPECT_EQ(host_->subdirectories("C:\\"), Names{"INSTALL"});
-    EXPECT_EQ(host_->subdirectories("D:"), Names{});
+    EXPECT_EQ(subdirectories(""), subdirectories("C:\\INSTALL"));
+    EXPECT_EQ(subdirectories("C:\\"), Names{"INSTALL"});
+    EXPECT_EQ(subdirectories("D:"), Names{});
     EXPECT_EQ(error_of([&] { host_->subdirectories("C:\\NOPE"); }), dos::err::kPathNotFound);
     EXPECT_EQ(error_of([&] { host_->subdirectories("OUT"); }), dos::err::kPathNotFound);
 }
@@ -203,7 +208,7 @@ TEST_F(Directories, SubdirectoriesAreSortedValidDosNames) {
 TEST_F(Directories, CaseVariantsOfOneNameAreListedOnce) {
     fs::create_directories(c_ / "install/data");
     fs::create_directories(c_ / "install/DATA");
-    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), Names{"DATA"});
+    EXPECT_EQ(subdirectories("C:\\INSTALL"), Names{"DATA"});
 }
 
 TEST_F(Directories, ToHostStaysInsideTheDrive) {

@@ -5,6 +5,7 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/support/name_strings.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -194,7 +195,8 @@ TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
     // The disk is put in.
     std::filesystem::create_directories(temp_ / "floppy/disk1");
     EXPECT_EQ(host.current_directory('A'), "A:\\");
-    EXPECT_EQ(host.subdirectories("A:"), std::vector<std::string>{"DISK1"});
+    EXPECT_EQ(testing_support::strings_of(host.subdirectories("A:").names),
+              std::vector<std::string>{"DISK1"});
 }
 
 TEST_F(DriveSetup, DrivesThatDoNotExist) {

@@ -30,7 +30,8 @@ class FakeDos : public dos::Services {
     char current_drive() const override { return 'C'; }
     std::string current_directory(char /*drive*/) override { return "C:\\"; }
     void change_directory(std::string_view /*path*/) override {}
-    std::vector<std::string> subdirectories(std::string_view /*directory*/) override { return {}; }
+    dos::Subdirectories subdirectories(std::string_view /*directory*/) override { return {}; }
+    dos::FolderStamp folder_stamp(std::string_view /*directory*/) override { return {}; }
     void make_directory(std::string_view /*path*/) override {}
     std::unique_ptr<dos::TextReader> open_input(std::string_view /*path*/) override {
         throw dos::RunError(dos::err::kFileNotFound);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,12 +49,19 @@ class FakeDos : public dos::Services {
         }
         tree_[parent].insert(path.substr(cut + 1));
         tree_[path];
+        changed(parent);
     }
     void remove_directory(const std::string& path) {
         const std::size_t cut = path.rfind('\\');
         const std::string parent = cut <= 2 ? path.substr(0, 3) : path.substr(0, cut);
         tree_[parent].erase(path.substr(cut + 1));
         tree_.erase(path);
+        changed(parent);
+    }
+    // How often a directory was listed.
+    int listings(const std::string& path) const {
+        const auto it = listings_.find(path);
+        return it == listings_.end() ? 0 : it->second;
     }
     void set_not_ready(char letter) { not_ready_.insert(letter); }
     // Listing the directory fails as a folder without read permission does.
@@ -94,15 +103,33 @@ class FakeDos : public dos::Services {
         }
         current_[drive] = full;
     }
-    std::vector<std::string> subdirectories(std::string_view directory) override {
-        const auto it = tree_.find(std::string(directory));
-        if (unlistable_.contains(std::string(directory))) {
+    dos::Subdirectories subdirectories(std::string_view directory) override {
+        const std::string path(directory);
+        ++listings_[path];
+        const auto it = tree_.find(path);
+        if (unlistable_.contains(path)) {
             throw dos::RunError(dos::err::kPermissionDenied);
         }
         if (it == tree_.end()) {
             throw dos::RunError(dos::err::kPathNotFound);
         }
-        return {it->second.begin(), it->second.end()};
+        dos::Subdirectories listing{folder_stamp(directory), {}};
+        for (const std::string& name : it->second) {
+            listing.names.emplace_back(name);
+        }
+        return listing;
+    }
+    // Every change of a directory gives it a new modification time.
+    dos::FolderStamp folder_stamp(std::string_view directory) override {
+        const std::string path(directory);
+        if (!tree_.contains(path)) {
+            throw dos::RunError(dos::err::kPathNotFound);
+        }
+        dos::FolderStamp stamp;
+        stamp.inode = std::hash<std::string>{}(path);
+        stamp.modified_ns = modified_[path];
+        stamp.settled = true;
+        return stamp;
     }
     void make_directory(std::string_view) override { unsupported(); }
     std::unique_ptr<dos::TextReader> open_input(std::string_view) override { unsupported(); }
@@ -111,6 +138,7 @@ class FakeDos : public dos::Services {
     dos::ProgramFile open_program(std::string_view) override { unsupported(); }
 
   private:
+    void changed(const std::string& directory) { modified_[directory] = ++clock_; }
     void check_drive(char drive) const {
         if (!drives_.contains(drive)) {
             throw dos::RunError(dos::err::kDeviceUnavailable);
@@ -126,6 +154,9 @@ class FakeDos : public dos::Services {
     std::map<char, std::string> current_;
     std::set<char> not_ready_;
     std::set<std::string> unlistable_;
+    std::map<std::string, std::int64_t> modified_;
+    std::int64_t clock_ = 0;
+    std::map<std::string, int> listings_;
     char current_drive_ = 'C';
 };
 

@@ -30,8 +30,11 @@ class FaultyDos : public dos::Services {
     char current_drive() const override { return inner_.current_drive(); }
     std::string current_directory(char drive) override { return inner_.current_directory(drive); }
     void change_directory(std::string_view path) override { inner_.change_directory(path); }
-    std::vector<std::string> subdirectories(std::string_view directory) override {
+    dos::Subdirectories subdirectories(std::string_view directory) override {
         return inner_.subdirectories(directory);
+    }
+    dos::FolderStamp folder_stamp(std::string_view directory) override {
+        return inner_.folder_stamp(directory);
     }
     void make_directory(std::string_view path) override;
     std::unique_ptr<dos::TextReader> open_input(std::string_view path) override {
