@@ -26,8 +26,8 @@ class ShortName {
 
     std::string_view view() const {
         const auto* end = static_cast<const char*>(std::memchr(bytes_.data(), '\0', kMaxLength));
-        return {bytes_.data(), end != nullptr ? static_cast<std::size_t>(end - bytes_.data())
-                                              : kMaxLength};
+        return {bytes_.data(),
+                end != nullptr ? static_cast<std::size_t>(end - bytes_.data()) : kMaxLength};
     }
     std::string str() const { return std::string(view()); }
 

@@ -220,8 +220,8 @@ std::string DirList::entry_text(std::size_t index) const {
     std::string text(in_chain ? index : chain_.size(), ' ');
     text.push_back(static_cast<char>(in_chain ? kOpenDirectory : kClosedDirectory));
     text.push_back(' ');
-    text += in_chain ? std::string_view(chain_[index])
-                     : subdirectories()[index - chain_.size()].view();
+    text +=
+        in_chain ? std::string_view(chain_[index]) : subdirectories()[index - chain_.size()].view();
     return text;
 }
 

@@ -5,8 +5,8 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
-#include "tests/support/name_strings.h"
 #include "tests/support/error_of.h"
+#include "tests/support/name_strings.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/host_dos.h"
@@ -170,6 +172,35 @@ TEST_F(DirListTest, ChangeRunsAlsoWhenThePathStaysTheSame) {
     form.dir1.set_path("C:\\FOO");
     form.dir1.set_path("c:\\foo\\");
     EXPECT_EQ(form.log, (std::vector<std::string>{"dir C:\\FOO", "dir C:\\FOO"}));
+}
+
+TEST_F(DirListTest, AnUnchangedDirectoryIsListedOnceAndAChangedOneAgain) {
+    ListsForm& form = loaded_form();
+    form.dir1.set_path("C:\\FOO\\BAR");
+    form.dir1.set_path("c:\\foo\\bar\\");
+    form.dir1.set_path("C:\\FOO\\BAR");
+    EXPECT_EQ(dos.listings("C:\\FOO\\BAR"), 1);
+    EXPECT_EQ(form.log.size(), 3U) << "Change runs for every assignment";
+
+    dos.add_directory("C:\\FOO\\BAR\\THREE");
+    form.dir1.set_path("C:\\FOO\\BAR");
+    EXPECT_EQ(dos.listings("C:\\FOO\\BAR"), 2);
+    EXPECT_EQ(form.dir1.entry_count(), 6U);
+    EXPECT_EQ(form.dir1.entry_path(5), "C:\\FOO\\BAR\\TWO");
+
+    dos.remove_directory("C:\\FOO\\BAR\\ONE");
+    form.dir1.set_path("C:\\FOO\\BAR");
+    EXPECT_EQ(dos.listings("C:\\FOO\\BAR"), 3);
+    EXPECT_EQ(form.dir1.entry_path(3), "C:\\FOO\\BAR\\THREE");
+}
+
+TEST_F(DirListTest, TheStartUpDirectoryIsListedOnlyWhenShown) {
+    ListsForm& form = loaded_form();
+    form.dir1.set_path("C:\\SENTRIVO");
+    EXPECT_EQ(dos.listings("C:\\FOO"), 0) << "moved before it was shown";
+    form.dir1.set_path("C:\\FOO");
+    form.dir1.set_path("C:\\FOO");
+    EXPECT_EQ(dos.listings("C:\\FOO"), 1);
 }
 
 TEST_F(DirListTest, ChangeRunsInsideTheAssignment) {
@@ -489,6 +520,75 @@ TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
         EXPECT_EQ(form.dir1.path(), c.path);
         EXPECT_EQ(host->current_directory('C'), "C:\\FOO");
     }
+}
+
+// Waits until the folder's last change lies before the clock's tick, when a
+// listing of it is vouched for by its stamp.
+void wait_until_settled(dos::HostDos& host, const std::string& path) {
+    for (int wait = 0; wait < 1000 && !host.folder_stamp(path).settled; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(host.folder_stamp(path).settled);
+}
+
+TEST_F(DirListOnHostFoldersTest, AFolderChangedOnDiskIsShownAfreshOnAnUnchangedPath) {
+    const std::filesystem::path foo = root / "c" / "foo";
+    wait_until_settled(*host, "C:\\FOO");
+    runtime::HeadlessBackend backend;
+    runtime::Application app(backend, *host);
+    ListsForm& form = app.load<ListsForm>();
+    form.dir1.set_path("C:\\FOO");
+    ASSERT_EQ(form.dir1.entry_count(), 4U);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> subdirectories;  // shown afterwards
+    };
+    const Change changes[] = {
+        {"a folder made",
+         [&] { std::filesystem::create_directory(foo / "new"); },
+         {"BAR", "BAZ", "NEW"}},
+        {"a folder renamed",
+         [&] { std::filesystem::rename(foo / "bar", foo / "old"); },
+         {"BAZ", "NEW", "OLD"}},
+        {"a folder removed", [&] { std::filesystem::remove(foo / "baz"); }, {"NEW", "OLD"}},
+        {"the folder replaced by another of the same name and times",
+         [&] {
+             std::filesystem::rename(foo, root / "c" / "gone");
+             std::filesystem::create_directories(foo / "other");
+             std::filesystem::last_write_time(
+                 foo, std::filesystem::last_write_time(root / "c" / "gone"));
+         },
+         {"OTHER"}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        wait_until_settled(*host, "C:\\FOO");
+        form.dir1.set_path("C:\\FOO");
+        std::vector<std::string> shown;
+        for (std::size_t entry = 2; entry < form.dir1.entry_count(); ++entry) {
+            shown.push_back(form.dir1.entry_path(entry).substr(7));
+        }
+        EXPECT_EQ(shown, change.subdirectories);
+    }
+}
+
+TEST_F(DirListOnHostFoldersTest, AFolderChangedWithinTheClockTickIsListedAgain) {
+    // A change time in the future stands for a change within the tick of the
+    // listing: the next change could keep the same times.
+    const std::filesystem::path foo = root / "c" / "foo";
+    std::filesystem::last_write_time(
+        foo, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    const dos::FolderStamp stamp = host->folder_stamp("C:\\FOO");
+    EXPECT_FALSE(stamp.settled);
+    EXPECT_FALSE(dos::still_holds(stamp, host->folder_stamp("C:\\FOO")));
+    std::filesystem::last_write_time(
+        foo, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    wait_until_settled(*host, "C:\\FOO");
+    const dos::FolderStamp settled = host->folder_stamp("C:\\FOO");
+    EXPECT_TRUE(dos::still_holds(settled, host->folder_stamp("C:\\FOO")));
 }
 
 TEST_F(DirListOnHostFoldersTest, AFloppyReadsOnceItsDiskIsIn) {
