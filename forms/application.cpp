@@ -43,6 +43,11 @@ class DepthScope {
     }
 }
 
+bool is_press(const Event& event) {
+    const auto* mouse = std::get_if<MouseEvent>(&event);
+    return mouse != nullptr && mouse->action == MouseAction::Press;
+}
+
 bool holds(const std::vector<std::unique_ptr<Form>>& forms, const Form& form) {
     return std::any_of(forms.begin(), forms.end(), [&](const auto& f) { return f.get() == &form; });
 }
@@ -129,6 +134,7 @@ void Application::unload(Form& form) {
     if (pointer_form_ == &form) {
         pointer_form_ = nullptr;
     }
+    double_clicks_.forget(form);
     // The form may be running one of its own procedures: it is destroyed only
     // when no procedure runs any more.
     unloaded_.push_back(std::move(*it));
@@ -251,16 +257,38 @@ Form* Application::form_at(Point p) const {
     return topmost_hit == forms_.rend() ? nullptr : topmost_hit->get();
 }
 
+Event Application::judged(const Event& event, const Form& form) {
+    if (!is_press(event)) {
+        return event;
+    }
+    const auto& press = std::get<MouseEvent>(event);
+    const Point p{press.x, press.y};
+    const Control* control = form.control_at(p);
+    return double_clicks_.judge(
+        press, PressPlace{.form = &form,
+                          .control = control,
+                          .item = control != nullptr ? control->item_at(p) : std::string()});
+}
+
 void Application::dispatch(const Event& event) {
     Form* form = input_form(event);
     if (form == nullptr) {
+        if (is_press(event)) {
+            double_clicks_.forget();
+        }
         return;
     }
+    const bool dropped_down = form->dropped_down();
     const DepthScope depth(dispatch_depth_);
     try {
-        form->handle_event(event);
+        form->handle_event(judged(event, *form));
     } catch (...) {
         rethrow_as_unhandled(form->module_name());
+    }
+    if (is_press(event) && dropped_down && !form->dropped_down()) {
+        // The press that closes a drop-down ends with it: the next press is
+        // a single click wherever it lands.
+        double_clicks_.forget();
     }
 }
 

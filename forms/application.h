@@ -8,6 +8,7 @@
 
 #include "dos/run_error.h"
 #include "dos/services.h"
+#include "forms/double_click.h"
 #include "forms/form.h"
 #include "screen/backend.h"
 #include "screen/screen_buffer.h"
@@ -119,6 +120,9 @@ class Application {
     // Runs the event loop until done() holds.
     void event_loop(const std::function<bool()>& done);
     void dispatch(const Event& event);
+    // The event as the form is to get it: a press stays the second of a
+    // double-click only where the double-click rule says so.
+    Event judged(const Event& event, const Form& form);
     // The form an event goes to, if any; a press also raises and captures it.
     Form* input_form(const Event& event);
     Form* pointer_capture(MouseAction action);
@@ -135,7 +139,8 @@ class Application {
     std::vector<Form*> modal_stack_;               // innermost last
     std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed once no procedure runs
     Form* pointer_form_ = nullptr;                 // the form that took the last press
-    int dispatch_depth_ = 0;                       // event procedures running
+    DoubleClickRule double_clicks_;
+    int dispatch_depth_ = 0;  // event procedures running
     bool released_ = false;
 };
 

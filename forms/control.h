@@ -90,7 +90,12 @@ class Control {
     // Text pasted in one piece while the control has the focus; by default
     // each printable byte is handled as a typed character.
     virtual void handle_paste(std::string_view text);
-    // A drop-down part drawn over everything else of the form, if open.
+    // The item at p, for telling a double-click: two presses make one only
+    // when they land on the same item of the same control. A list's entry;
+    // empty where the control has no items or p is on none.
+    virtual std::string item_at(Point /*p*/) const { return {}; }
+    // A drop-down part, drawn over everything else of the form while open.
+    virtual bool dropped_down() const { return false; }
     virtual void draw_overlay(ScreenBuffer& /*screen*/) const {}
     virtual bool overlay_contains(Point /*p*/) const { return false; }
     // Closes the drop-down part, if open.

@@ -231,6 +231,16 @@ void DirList::draw(ScreenBuffer& screen) const {
               [this](std::size_t index) { return entry_text(index); });
 }
 
+std::string DirList::item_at(Point p) const {
+    const Rect own = bounds();
+    const bool on_bar = scrolls() && p.x == own.right() - 1;
+    const std::size_t index = entry_at(p.y);
+    if (!own.contains(p) || on_bar || index >= entry_count()) {
+        return {};
+    }
+    return entry_path(index);
+}
+
 bool DirList::handle_key(const KeyEvent& key) {
     if (key.alt || key.ctrl) {
         return false;

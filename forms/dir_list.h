@@ -34,6 +34,9 @@ class DirList : public Control {
     void draw(ScreenBuffer& screen) const override;
     bool handle_key(const KeyEvent& key) override;
     bool handle_mouse(const MouseEvent& mouse) override;
+    // The full path of the entry at p; nothing on the scroll bar or below
+    // the entries.
+    std::string item_at(Point p) const override;
 
     // The shown entries: the chain, then the subdirectories.
     std::size_t entry_count() const { return chain_.size() + subdirectories().size(); }

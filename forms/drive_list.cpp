@@ -161,6 +161,16 @@ bool DriveList::overlay_contains(Point p) const {
     return open_ && overlay_frame().contains(p);
 }
 
+std::string DriveList::item_at(Point p) const {
+    const Rect area = overlay_area();
+    const bool on_bar = overlay_scrolls() && p.x == area.right() - 1;
+    if (!open_ || !area.contains(p) || on_bar) {
+        return {};
+    }
+    const std::size_t entry = position_.first_shown + static_cast<std::size_t>(p.y - area.top);
+    return entry < entries_.size() ? entries_[entry] : std::string();
+}
+
 bool DriveList::handle_key(const KeyEvent& key) {
     if (entries_.empty()) {
         return false;

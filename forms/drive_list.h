@@ -35,8 +35,9 @@ class DriveList : public Control {
     void close_overlay() override { close_drop_down(); }
     void focus_lost() override;
 
-    // Whether the drop-down part is open.
-    bool dropped_down() const { return open_; }
+    bool dropped_down() const override { return open_; }
+    // The drive of a drop-down entry; nothing elsewhere.
+    std::string item_at(Point p) const override;
 
   private:
     // The entry of a drive letter, or entries_.size() when it does not exist.

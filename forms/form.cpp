@@ -196,6 +196,11 @@ Control* Form::control_at(Point p) const {
     return hit == controls_.rend() ? nullptr : *hit;
 }
 
+bool Form::dropped_down() const {
+    return std::any_of(controls_.begin(), controls_.end(),
+                       [](const Control* control) { return control->dropped_down(); });
+}
+
 bool Form::handle_mouse(const MouseEvent& mouse) {
     const Point p{mouse.x, mouse.y};
     if (drag_anchor_) {

@@ -59,6 +59,11 @@ class Form : public Container {
     void focus_first();            // lowest tab index that can take it
     void focus_next(bool backward);
     void draw(ScreenBuffer& screen) const;
+    // The control a press at p goes to: an open drop-down first, then the
+    // topmost control there; none on the border or the form's own surface.
+    Control* control_at(Point p) const;
+    // Whether a control's drop-down part is open.
+    bool dropped_down() const;
     // Gives the event to the form: default and cancel buttons, Tab, the
     // focused control, mouse hits, title-bar drags. True when used.
     bool handle_event(const Event& event);
@@ -80,7 +85,6 @@ class Form : public Container {
     // action than a drag lets go.
     void drag_by_title_bar(const MouseEvent& mouse);
     bool on_title_bar(Point p) const;
-    Control* control_at(Point p) const;
     // The first control that says it plays the role (is_default, is_cancel).
     Control* control_where(bool (Control::*role)() const) const;
 };

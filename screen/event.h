@@ -36,8 +36,9 @@ struct KeyEvent {
 
 enum class MouseAction { Press, Release, Drag, WheelUp, WheelDown };
 
-// Screen cell coordinates, 0-based. clicks is 2 for the second press of a
-// double-click, 1 otherwise.
+// Screen cell coordinates, 0-based. clicks is 2 for a quick second press on
+// the same cell, 1 otherwise; the forms count it as a double-click only where
+// it lands on what the first press did.
 struct MouseEvent {
     MouseAction action = MouseAction::Press;
     int x = 0;

@@ -82,6 +82,26 @@ TEST_F(InstalldFieldsTest, LeavingDirPathMovesTheListToTheTypedDirectory) {
     EXPECT_EQ(form().Drive1.drive(), "C:") << "the drive list does not follow the path";
 }
 
+TEST_F(InstalldFieldsTest, DoubleClickRightAfterAnEditOfDirPathOpensOnlyWhatWasAimedAt) {
+    // The first press leaves DirPath, whose LostFocus shows the typed
+    // directory before the press reaches the list. The double-click opens the
+    // entry only where the same one is still under the pointer.
+    struct Case {
+        const char* typed;
+        const char* aimed_at;  // the entry on the list's second row, as it stood
+        const char* path;
+    };
+    const runtime::Point second_row{form().Dir1.bounds().left + 3, form().Dir1.bounds().top + 1};
+    for (const Case& c :
+         std::vector<Case>{{"c:\\", "DISKS", "C:\\DISKS"}, {"d:\\", "DISKS", "D:\\"}}) {
+        replace_text(form().DirPath, c.typed);
+        ASSERT_EQ(session().row(second_row.y).substr(second_row.x, 5), c.aimed_at);
+        session().double_click(second_row.x, second_row.y);
+        EXPECT_EQ(form().Dir1.path(), c.path) << c.typed;
+        EXPECT_EQ(form().DirPath.text(), c.path) << c.typed;
+    }
+}
+
 TEST_F(InstalldFieldsTest, LeavingDirPathOnAMissingDirectoryReportsIt) {
     enter_dir_path("c:\\disks");
     enter_dir_path("c:\\nowhere");
