@@ -8,9 +8,10 @@
 
 namespace location {
 
-// A file a procedure opens in one step and uses in later ones, like a BASIC
-// file number: a step that fails leaves it as it was, so a later read or
-// write on a file that never opened fails with 52 "Bad file name or number".
+// A file that a procedure opens in one trapped step and uses in later ones.
+// An open that fails leaves it closed, and a read or write on a closed file
+// fails with 52 "Bad file name or number": each later step then fails in its
+// turn, and the procedure's trap deals with it as with any failing step.
 // Closing a file that is not open does nothing. Whatever is still open when
 // the procedure ends is dropped with it.
 class InputFile {

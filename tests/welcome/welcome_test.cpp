@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -134,6 +135,37 @@ TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
     // Below the buttons only the form's background: a terminal one row short
     // leaves that row out.
     EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+}
+
+// The text is longer than the box and read by scrolling to its end, which is
+// the support contact: its three lines fill the last rows of the box after one
+// empty row, and no key scrolls past them.
+TEST_F(WelcomeTest, ScrollingReachesTheSupportContactAndStopsThere) {
+    start();
+    const std::string text = Welcome::welcome_text();
+    std::string contact = text.substr(text.rfind("\r\n\r") + 3);
+    std::string expected_rows = std::string(73, ' ') + '\n';
+    for (std::size_t end = 0; !contact.empty(); contact.erase(0, end + 2)) {
+        end = std::min(contact.find("\r\n"), contact.size());
+        std::string row = contact.substr(0, end);
+        expected_rows += row + std::string(73 - row.size(), ' ') + '\n';
+    }
+    // The box's text columns 3 to 75 and its scroll bar in column 76, rows 2 to 18.
+    const runtime::Rect last_rows{3, 15, 73, 4};
+    const runtime::Rect scroll_bar{76, 2, 1, 17};
+    std::string bar_at_the_end = "↑\n";
+    for (int row = 0; row < 14; ++row) {
+        bar_at_the_end += "░\n";
+    }
+    bar_at_the_end += "█\n↓\n";
+
+    for (const Key key : {Key::End, Key::PageDown, Key::Down}) {
+        session().press(key, false, false, key == Key::End);
+        SCOPED_TRACE(key == Key::End ? "Ctrl+End" : "then one more key down");
+        EXPECT_EQ(form().Text1.first_row(), 42 - 17);
+        EXPECT_EQ(testing_support::screen_text(session().screen(), last_rows), expected_rows);
+        EXPECT_EQ(testing_support::screen_text(session().screen(), scroll_bar), bar_at_the_end);
+    }
 }
 
 TEST_F(WelcomeTest, TabRunsThroughTextOkAndQuitAndWraps) {

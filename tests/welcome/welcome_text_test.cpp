@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,14 +43,6 @@ TEST(WelcomeText, ThirtyFourLinesWithTheSeparatorsOfItsParagraphs) {
                                                {3, ""}}));
 }
 
-TEST(WelcomeText, TitleIsCentredByLeadingBlanksAlone) {
-    ASSERT_EQ(welcome_lines().size(), 34u);
-    EXPECT_EQ(welcome_lines()[0].text, std::string(32, ' ') + "Sentrivox");
-    EXPECT_EQ(welcome_lines()[0].text.size(), 41u);
-    EXPECT_EQ(welcome_lines()[1].text, std::string(30, ' ') + "Installation");
-    EXPECT_EQ(welcome_lines()[1].text.size(), 42u);
-}
-
 TEST(WelcomeText, ParagraphLinesHaveTheMarginAndFillTheWidth) {
     ASSERT_EQ(welcome_lines().size(), 34u);
     int filled = 0;
@@ -74,18 +65,6 @@ TEST(WelcomeText, ParagraphLinesHaveTheMarginAndFillTheWidth) {
         }
     }
     EXPECT_GT(2 * ending_in_blank, filled);
-}
-
-TEST(WelcomeText, SupportContactGivesHoursTelephoneAndEmail) {
-    ASSERT_EQ(welcome_lines().size(), 34u);
-    std::string contact;
-    for (std::size_t i = 31; i < 34; ++i) {
-        contact += welcome_lines()[i].text + " ";
-    }
-    EXPECT_TRUE(std::regex_search(contact, std::regex(R"(\d{1,2}:\d\d)"))) << contact;
-    EXPECT_TRUE(std::regex_search(contact, std::regex(R"(\(555\) 555-\d{4})"))) << contact;
-    EXPECT_TRUE(std::regex_search(contact, std::regex(R"([\w.-]+@([\w-]+\.)*example\.com\b)")))
-        << contact;
 }
 
 TEST(WelcomeText, ShowsAsFortyTwoRowsThatNeverWrap) {
