@@ -1,10 +1,12 @@
 #include "dos/replacing_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <random>
 
@@ -26,6 +28,23 @@ std::string temporary_name(const std::string& target, unsigned number) {
     std::snprintf(suffix, sizeof suffix, ".%08x", number);
     return "." + target + suffix;
 }
+
+// Blocks every signal that can be blocked for as long as it lives; those
+// that come meanwhile are delivered at its end.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_{};
+};
 
 }  // namespace
 
@@ -62,6 +81,13 @@ ReplacingFile::ReplacingFile(HostEntry target, Fallback fallback) : target_(std:
 
 bool ReplacingFile::create_temporary() {
     std::random_device random;
+    fd_.reset(::openat(target_.folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd_) {
+        unnamed_ = true;
+        return true;
+    }
+    // Not on this file system: a temporary with a name from the start, whose
+    // own failure tells what the folder allows.
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary_ = temporary_name(target_.name, random());
         fd_.reset(::openat(target_.folder->get(), temporary_.c_str(),
@@ -75,6 +101,28 @@ bool ReplacingFile::create_temporary() {
         }
     }
     temporary_.clear();
+    errno = EMFILE;
+    return false;
+}
+
+bool ReplacingFile::name_temporary() {
+    std::random_device random;
+    const int folder = target_.folder->get();
+    const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_.get());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary_ = temporary_name(target_.name, random());
+        // By the descriptor itself where the process may (CAP_DAC_READ_SEARCH),
+        // else by its name in /proc.
+        if (::linkat(fd_.get(), "", folder, temporary_.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST && ::linkat(AT_FDCWD, by_proc.c_str(), folder, temporary_.c_str(),
+                                         AT_SYMLINK_FOLLOW) == 0)) {
+            unnamed_ = false;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
     errno = EMFILE;
     return false;
 }
@@ -100,7 +148,7 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::discard() {
     if (fd_) {
         fd_.reset();
-        if (!temporary_.empty()) {
+        if (!temporary_.empty() && !unnamed_) {
             ::unlinkat(target_.folder->get(), temporary_.c_str(), 0);
         }
     }
@@ -114,7 +162,7 @@ void ReplacingFile::write(std::string_view bytes) {
     pending_.append(bytes);
     // In place, nothing is written before commit(): the old contents stay
     // until then.
-    if (pending_.size() >= kFlushSize && !temporary_.empty()) {
+    if (pending_.size() >= kFlushSize && !in_place()) {
         flush();
     }
 }
@@ -138,7 +186,7 @@ void ReplacingFile::commit() {
     }
     flush();
     int error = 0;
-    if (temporary_.empty()) {
+    if (in_place()) {
         off_t length = ::lseek(fd_.get(), 0, SEEK_CUR);
         if (length < 0 || ::ftruncate(fd_.get(), length) != 0) {
             error = errno;
@@ -150,16 +198,22 @@ void ReplacingFile::commit() {
     if (error == 0 && ::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
         error = errno;
     }
+    // From naming the temporary to the rename no signal may end the program,
+    // so that the name is never left behind.
+    const SignalsHeld held;
+    if (error == 0 && unnamed_ && !name_temporary()) {
+        error = errno;
+    }
     if (error == 0 && fd_.reset() != 0) {
         error = errno;
     }
-    if (error == 0 && !temporary_.empty() &&
+    if (error == 0 && !in_place() &&
         ::renameat(target_.folder->get(), temporary_.c_str(), target_.folder->get(),
                    target_.name.c_str()) != 0) {
         error = errno;
     }
     if (error != 0) {
-        if (!temporary_.empty()) {
+        if (!temporary_.empty() && !unnamed_) {
             ::unlinkat(target_.folder->get(), temporary_.c_str(), 0);
         }
         discard();

@@ -17,7 +17,9 @@ namespace dos {
 // target changes completely or not at all, and a link or a second name of the
 // old file is replaced, never written through. Destroyed without commit(), or
 // after a failed write, the temporary is removed and the target stays as it
-// was. A target without any write permission bit is DOS's read-only file and
+// was; where the file system can create it without a name, it gets one only
+// at the commit, so that no temporary is left even by a kill. A target
+// without any write permission bit is DOS's read-only file and
 // is refused (75), also for root. Failures are RunErrors.
 class ReplacingFile {
   public:
@@ -39,12 +41,19 @@ class ReplacingFile {
 
   private:
     bool create_temporary();
+    // Gives the unnamed temporary its name, just before the rename; false
+    // with errno set.
+    bool name_temporary();
     bool open_in_place(const struct stat& existing);
+    bool in_place() const { return temporary_.empty() && !unnamed_; }
     void flush();
     void discard();
 
     HostEntry target_;
     std::string temporary_;  // its name in the target's folder; empty when in place
+    // The temporary has no name until commit() (O_TMPFILE), so that nothing
+    // is left behind when the program ends before, however it ends.
+    bool unnamed_ = false;
     UniqueFd fd_;
     std::string pending_;
     std::optional<std::array<timespec, 2>> times_;
