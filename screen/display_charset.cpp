@@ -74,6 +74,10 @@ char ascii_shape(char32_t ch) {
             return '<';
         case U'\u00A0':  // no-break space
             return ' ';
+        case U'\u2591':  // shades, unlike the blocks: a scroll bar's track
+        case U'\u2592':  // and its thumb stay apart
+        case U'\u2593':
+            return ':';
         default:
             break;
     }
@@ -81,9 +85,93 @@ char ascii_shape(char32_t ch) {
         return '+';  // corners, tees and crosses
     }
     if ((ch >= U'\u2580' && ch <= U'\u259F') || ch == U'\u25A0') {
-        return '#';  // blocks, shades, the small square
+        return '#';  // blocks, the small square
     }
     return 0;
+}
+
+// The VT100 graphic character that draws ch, or 0. Double lines are drawn
+// single: the set has no others.
+char vt100_graphic(char32_t ch) {
+    switch (ch) {
+        case U'\u2500':  // ─ ═
+        case U'\u2550':
+            return 'q';
+        case U'\u2502':  // │ ║
+        case U'\u2551':
+            return 'x';
+        case U'\u250C':  // ┌ ╔
+        case U'\u2554':
+            return 'l';
+        case U'\u2510':  // ┐ ╗
+        case U'\u2557':
+            return 'k';
+        case U'\u2514':  // └ ╚
+        case U'\u255A':
+            return 'm';
+        case U'\u2518':  // ┘ ╝
+        case U'\u255D':
+            return 'j';
+        case U'\u251C':  // ├ ╠
+        case U'\u2560':
+            return 't';
+        case U'\u2524':  // ┤ ╣
+        case U'\u2563':
+            return 'u';
+        case U'\u252C':  // ┬ ╦
+        case U'\u2566':
+            return 'w';
+        case U'\u2534':  // ┴ ╩
+        case U'\u2569':
+            return 'v';
+        case U'\u253C':  // ┼ ╬
+        case U'\u256C':
+            return 'n';
+        case U'\u2591':  // ░ ▒ ▓: the checkerboard
+        case U'\u2592':
+        case U'\u2593':
+            return 'a';
+        case U'\u2588':  // █
+            return '0';
+        case U'\u2191':  // ↑ ▲
+        case U'\u25B2':
+            return '-';
+        case U'\u2193':  // ↓ ▼
+        case U'\u25BC':
+            return '.';
+        case U'\u2190':  // ← ◄
+        case U'\u25C4':
+            return ',';
+        case U'\u2192':  // → ►
+        case U'\u25BA':
+            return '+';
+        case U'\u2666':  // ♦
+            return '`';
+        case U'\u00B0':  // °
+            return 'f';
+        case U'\u00B1':  // ±
+            return 'g';
+        case U'\u00B7':  // ·
+            return '~';
+        case U'\u00A3':  // £
+            return '}';
+        default:
+            return 0;
+    }
+}
+
+// acsc as a table from VT100 graphic character to the printable character
+// that shows it; 0 where the terminal has none.
+std::array<char, 128> line_drawing_table(std::string_view set) {
+    std::array<char, 128> table{};
+    for (std::size_t i = 0; i + 1 < set.size(); i += 2) {
+        const auto graphic = static_cast<unsigned char>(set[i]);
+        const auto shown = static_cast<unsigned char>(set[i + 1]);
+        if (graphic < table.size() && shown >= 0x20 && shown < 0x7F) {
+            table[graphic] = static_cast<char>(shown);
+        }
+    }
+    return table;
 }
 
 // Spells characters in ASCII as best the system's converter can; spells
@@ -159,7 +247,8 @@ char32_t screen_character(std::uint8_t byte) {
     return dos::cp850_to_unicode(byte);
 }
 
-DisplayCharset::DisplayCharset(Encoding encoding) : encoding_(encoding) {
+DisplayCharset::DisplayCharset(Encoding encoding, std::string_view line_drawing_set)
+    : encoding_(encoding) {
     if (encoding == Encoding::Utf8) {
         for (int b = 0; b < 256; ++b) {
             glyphs_[b] = utf8(screen_character(static_cast<std::uint8_t>(b)));
@@ -168,8 +257,15 @@ DisplayCharset::DisplayCharset(Encoding encoding) : encoding_(encoding) {
     }
     ThreadLocale c_utf8("C.UTF-8");
     Transliterator transliterator;
+    const std::array<char, 128> drawn = line_drawing_table(line_drawing_set);
     for (int b = 0; b < 256; ++b) {
         char32_t ch = screen_character(static_cast<std::uint8_t>(b));
+        const char graphic = vt100_graphic(ch);
+        if (graphic != 0 && drawn[static_cast<unsigned char>(graphic)] != 0) {
+            glyphs_[b] = std::string(1, drawn[static_cast<unsigned char>(graphic)]);
+            line_drawing_[b] = true;
+            continue;
+        }
         char shown = ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : ascii_shape(ch);
         if (shown == 0) {
             shown = transliterator.one_character(ch);
@@ -178,11 +274,12 @@ DisplayCharset::DisplayCharset(Encoding encoding) : encoding_(encoding) {
     }
 }
 
-DisplayCharset DisplayCharset::from_environment() {
+DisplayCharset DisplayCharset::from_environment(std::string_view line_drawing_set) {
     return DisplayCharset(
         locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))
             ? Encoding::Utf8
-            : Encoding::Ascii);
+            : Encoding::Ascii,
+        line_drawing_set);
 }
 
 bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {

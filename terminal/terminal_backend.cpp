@@ -60,7 +60,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, const TerminalCapabiliti
     : in_fd_(in_fd),
       out_fd_(out_fd),
       capabilities_(capabilities),
-      output_(std::move(charset), capabilities.colours) {
+      output_(std::move(charset), capabilities) {
     session_.emplace(in_fd_, out_fd_, capabilities_);
     size_ = session_->size();
     if (!fits()) {
@@ -68,10 +68,13 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, const TerminalCapabiliti
     }
 }
 
+TerminalBackend::TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities)
+    : TerminalBackend(in_fd, out_fd, capabilities,
+                      DisplayCharset::from_environment(capabilities.line_drawing_set)) {}
+
 TerminalBackend::TerminalBackend()
     : TerminalBackend(STDIN_FILENO, STDOUT_FILENO,
-                      TerminalCapabilities::from_terminfo(STDOUT_FILENO),
-                      DisplayCharset::from_environment()) {}
+                      TerminalCapabilities::from_terminfo(STDOUT_FILENO)) {}
 
 TerminalBackend::~TerminalBackend() {
     release();

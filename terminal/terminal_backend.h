@@ -23,8 +23,9 @@ class TerminalBackend : public Backend {
   public:
     TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities,
                     DisplayCharset charset);
-    // On standard input and output, with terminfo's capabilities and the
-    // locale's character set.
+    // With the locale's character set and the terminal's line drawing.
+    TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities);
+    // On standard input and output, with terminfo's capabilities.
     TerminalBackend();
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;

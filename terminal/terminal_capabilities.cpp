@@ -40,6 +40,34 @@ bool starts_with(const char* text, std::string_view prefix) {
     return text != nullptr && std::string_view(text).starts_with(prefix);
 }
 
+// Terminals of these families take the aixterm codes of the bright colours
+// (90-97, 100-107) even where their entry counts only eight colours.
+bool takes_bright_colours(const char* term) {
+    return starts_with(term, "xterm") || starts_with(term, "screen") || starts_with(term, "tmux") ||
+           starts_with(term, "rxvt");
+}
+
+// What the entry says about writing the screen: erases, repeats and line
+// drawing. Only the ECMA-48 forms are used; a sequence of another form counts
+// as missing.
+void take_output_entries(TerminalCapabilities& caps) {
+    const char* ech = string_capability("ech");
+    const char* rep = string_capability("rep");
+    caps.erases_in_background =
+        tigetflag("bce") > 0 && ech != nullptr && without_padding(ech) == "\x1b[%p1%dX";
+    caps.repeats_characters = rep != nullptr && without_padding(rep) == "%p1%c\x1b[%p2%{1}%-%db";
+    const char* acsc = string_capability("acsc");
+    const char* smacs = string_capability("smacs");
+    const char* rmacs = string_capability("rmacs");
+    if (acsc != nullptr && smacs != nullptr && rmacs != nullptr) {
+        const char* enacs = string_capability("enacs");
+        caps.line_drawing_set = acsc;
+        caps.enable_line_drawing = enacs != nullptr ? without_padding(enacs) : "";
+        caps.enter_line_drawing = without_padding(smacs);
+        caps.leave_line_drawing = without_padding(rmacs);
+    }
+}
+
 }  // namespace
 
 TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int colours,
@@ -48,6 +76,9 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
                                                         const char* kmous, bool inside_tmux) {
     TerminalCapabilities caps;
     caps.colours = colours > 0 ? colours : 8;
+    if (caps.colours < 16 && takes_bright_colours(term)) {
+        caps.colours = 16;
+    }
     if (smcup != nullptr && rmcup != nullptr) {
         caps.enter_alternate_screen = without_padding(smcup);
         caps.leave_alternate_screen = without_padding(rmcup);
@@ -96,6 +127,7 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
                      string_capability("rmcup"), string_capability("civis"),
                      string_capability("cnorm"), string_capability("kmous"), inside_tmux);
     caps.unusable = unusable_terminal(term, true, string_capability("cup") != nullptr);
+    take_output_entries(caps);
     del_curterm(cur_term);
     return caps;
 }

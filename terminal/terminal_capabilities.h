@@ -8,6 +8,8 @@ namespace runtime {
 // What the user's terminal can do and how it is told, from terminfo, with
 // xterm's sequences where terminfo has no entry.
 struct TerminalCapabilities {
+    // 16 for a terminal that takes the bright colour codes, whatever its
+    // entry counts.
     int colours = 8;
     // Switching to the alternate screen and back; empty where there is none
     // (the Linux console), and then the screen is cleared on the way out.
@@ -22,6 +24,19 @@ struct TerminalCapabilities {
     // unset, "dumb", or an entry without cursor addressing. A TERM without an
     // entry is taken to be xterm-like.
     std::optional<std::string> unusable;
+
+    // Writing the screen. Blanks erased in the background colour (bce, with
+    // ECH as ESC [ n X); repeating the last character (rep, as ESC [ n b).
+    bool erases_in_background = false;
+    bool repeats_characters = false;
+    // The line-drawing set: terminfo's acsc (pairs of a VT100 graphic
+    // character and the character showing it in the set), and the strings
+    // that make the set available (enacs), enter it (smacs) and leave it
+    // (rmacs). Empty where the entry has none.
+    std::string line_drawing_set;
+    std::string enable_line_drawing;
+    std::string enter_line_drawing;
+    std::string leave_line_drawing;
 
     // From the terminfo entry of TERM (or of `term` when given). Falls back
     // to the defaults above when there is no entry.

@@ -1,6 +1,8 @@
 #include "terminal/terminal_output.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace runtime {
 namespace {
@@ -35,16 +37,70 @@ std::size_t cursor_position_cost(int x, int y) {
     return s.size();
 }
 
-void cursor_forward(std::string& out, int n) {
-    out += "\x1b[";
-    if (n > 1) {
+// ESC [ n final, with a count of 1 left out.
+std::string counted(int n, char final_byte) {
+    std::string out = "\x1b[";
+    if (n != 1) {
         append_number(out, n);
     }
-    out += 'C';
+    out += final_byte;
+    return out;
 }
 
 std::size_t cursor_forward_cost(int n) {
-    return n > 1 ? 3 + std::to_string(n).size() : 3;
+    return counted(n, 'C').size();
+}
+
+// The shortest relative move between two cells of one row or one column, or
+// nothing for two cells apart in both.
+std::string relative_move(Point from, Point to) {
+    if (from.y == to.y) {
+        if (to.x > from.x) {
+            return counted(to.x - from.x, 'C');
+        }
+        const int n = from.x - to.x;
+        std::string back = counted(n, 'D');
+        return static_cast<std::size_t>(n) < back.size() ? std::string(n, '\b') : back;
+    }
+    if (from.x == to.x) {
+        return to.y > from.y ? counted(to.y - from.y, 'B') : counted(from.y - to.y, 'A');
+    }
+    return {};
+}
+
+// Eight colours have no bright backgrounds, and their nearest dark colours
+// would merge areas the forms put side by side. A bright foreground is bold;
+// a bright background takes its dark counterpart, except:
+// - dark grey is as near black as light grey and shows as black, apart from
+//   the light grey list whose arrow button it is;
+// - black on bright white, the colours of every field and list, would be
+//   the black on light grey of the buttons and drop-downs beside them: it is
+//   shown the other way round, bright white on black, and its own highlight,
+//   bright white on black, as black on light grey;
+// - cyan, a window's, would be the light cyan of the frames it stands over:
+//   it shows as green, as near to cyan as blue and light grey, which the
+//   window stands on and holds.
+Pen eight_colour_pen(Colour fore, Colour back) {
+    if (fore == Colour::Black && back == Colour::BrightWhite) {
+        return Pen{.fore = 37, .back = 40, .bold = true};
+    }
+    if (fore == Colour::BrightWhite && back == Colour::Black) {
+        return Pen{.fore = 30, .back = 47, .bold = false};
+    }
+    const int f = number(fore);
+    int b = number(back) & 7;
+    if (back == Colour::DarkGrey) {
+        b = number(Colour::Black);
+    } else if (back == Colour::Cyan) {
+        b = number(Colour::Green);
+    }
+    return Pen{.fore = 30 + kAnsiOfDos[f & 7], .back = 40 + kAnsiOfDos[b], .bold = f >= 8};
+}
+
+TerminalCapabilities with_colours(int colours) {
+    TerminalCapabilities capabilities;
+    capabilities.colours = colours;
+    return capabilities;
 }
 
 }  // namespace
@@ -57,14 +113,20 @@ Pen pen_for(Colour fore, Colour back, int colours) {
                    .back = (b >= 8 ? 100 : 40) + kAnsiOfDos[b & 7],
                    .bold = false};
     }
-    // Eight colours: no bright background; dark grey is nearer light grey
-    // than black, the other bright colours nearest their own hue.
-    const int dark_back = b == number(Colour::DarkGrey) ? number(Colour::LightGrey) : b & 7;
-    return Pen{.fore = 30 + kAnsiOfDos[f & 7], .back = 40 + kAnsiOfDos[dark_back], .bold = f >= 8};
+    return eight_colour_pen(fore, back);
 }
 
+TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilities& capabilities)
+    : charset_(std::move(charset)),
+      colours_(capabilities.colours),
+      erases_in_background_(capabilities.erases_in_background),
+      repeats_characters_(capabilities.repeats_characters),
+      enable_line_drawing_(capabilities.enable_line_drawing),
+      enter_line_drawing_(capabilities.enter_line_drawing),
+      leave_line_drawing_(capabilities.leave_line_drawing) {}
+
 TerminalOutput::TerminalOutput(DisplayCharset charset, int colours)
-    : charset_(std::move(charset)), colours_(colours) {}
+    : TerminalOutput(std::move(charset), with_colours(colours)) {}
 
 void TerminalOutput::invalidate() {
     shown_.reset();
@@ -72,6 +134,7 @@ void TerminalOutput::invalidate() {
 }
 
 void TerminalOutput::forget_modes() {
+    line_drawing_known_ = false;
     terminal_cursor_.reset();
     pen_.reset();
     cursor_visible_.reset();
@@ -91,23 +154,42 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
         pen_.reset();
         shown_.emplace();
     }
+    if (!line_drawing_known_) {
+        // Out of whatever character set the terminal was left in.
+        if (charset_.uses_line_drawing()) {
+            out += enable_line_drawing_;
+            out += leave_line_drawing_;
+        }
+        line_drawing_ = false;
+        line_drawing_known_ = true;
+    }
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
+        int x = 0;
+        while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
             if (!full && shown_->at(x, y) == cell) {
+                ++x;
                 continue;
             }
+            // The cells alike from here on, up to the last that changed.
+            int last = x;
+            for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
+                if (full || shown_->at(k, y) != cell) {
+                    last = k;
+                }
+            }
             move_to(out, x, y, next);
-            put_cell(out, x, y, cell);
+            if (put_run(out, x, y, cell, last - x + 1)) {
+                x = last + 1;
+            } else {
+                put_cell(out, x, y, cell);
+                ++x;
+            }
         }
     }
+    set_line_drawing(out, false);
     place_cursor(out, next.cursor);
     return out;
-}
-
-void TerminalOutput::cursor_to(std::string& out, int x, int y) const {
-    const Point cell = view_.terminal_cell({x, y});
-    cursor_position(out, cell.x, cell.y);
 }
 
 void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer& next) {
@@ -122,7 +204,8 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
         bool same_pen = true;
         for (int gx = from; gx < x && same_pen; ++gx) {
             const Cell& cell = next.at(gx, y);
-            same_pen = pen_ && pen_for(cell.fore, cell.back, colours_) == *pen_;
+            same_pen = pen_ && pen_for(cell.fore, cell.back, colours_) == *pen_ &&
+                       charset_.line_drawing(cell.ch) == line_drawing_;
             rewrite += charset_.glyph(cell.ch).size();
         }
         const std::size_t forward = cursor_forward_cost(x - from);
@@ -132,24 +215,75 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
             }
             return;
         }
-        const Point cell = view_.terminal_cell({x, y});
-        if (forward < cursor_position_cost(cell.x, cell.y)) {
-            cursor_forward(out, x - from);
-            terminal_cursor_ = Point{x, y};
-            return;
-        }
     }
-    cursor_to(out, x, y);
-    terminal_cursor_ = Point{x, y};
+    go_to(out, Point{x, y});
+}
+
+void TerminalOutput::go_to(std::string& out, Point to) {
+    if (terminal_cursor_ == to) {
+        return;
+    }
+    const Point cell = view_.terminal_cell(to);
+    const std::string relative = terminal_cursor_ ? relative_move(*terminal_cursor_, to) : "";
+    if (!relative.empty() && relative.size() < cursor_position_cost(cell.x, cell.y)) {
+        out += relative;
+    } else {
+        cursor_position(out, cell.x, cell.y);
+    }
+    terminal_cursor_ = to;
 }
 
 void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
     set_pen(out, pen_for(cell.fore, cell.back, colours_));
+    set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
     // After the last column the cursor may stand on it or wait to wrap.
     terminal_cursor_ =
         x + 1 < kScreenWidth ? std::optional<Point>(Point{x + 1, y}) : std::optional<Point>();
+}
+
+// Writes `count` cells alike from (x, y) on, the cursor standing there, by
+// one erase or one repeat where the terminal has them and they cost less than
+// the cells one by one. False, with nothing written, where neither pays.
+bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, int count) {
+    const std::string_view glyph = charset_.glyph(cell.ch);
+    const bool drawing = charset_.line_drawing(cell.ch);
+    const std::size_t one_by_one = glyph.size() * static_cast<std::size_t>(count);
+    const bool to_row_end = x + count == kScreenWidth;
+    // An erase leaves the cursor where it was; the cells after the run are
+    // then reached by one move more.
+    const std::string erase = counted(count, 'X');
+    const std::size_t erase_cost =
+        erases_in_background_ && glyph == " " && count > 1
+            ? erase.size() + (to_row_end ? 0 : cursor_forward_cost(count))
+            : SIZE_MAX;
+    const std::string repeat = counted(count - 1, 'b');
+    const std::size_t repeat_cost =
+        repeats_characters_ && !drawing && count > 1 ? glyph.size() + repeat.size() : SIZE_MAX;
+    if (std::min(erase_cost, repeat_cost) >= one_by_one) {
+        return false;
+    }
+    if (erase_cost <= repeat_cost) {
+        set_pen(out, pen_for(cell.fore, cell.back, colours_));
+        out += erase;
+    } else {
+        put_cell(out, x, y, cell);
+        out += repeat;
+        terminal_cursor_ =
+            to_row_end ? std::optional<Point>() : std::optional<Point>(Point{x + count, y});
+    }
+    for (int k = x; k < x + count; ++k) {
+        shown_->at(k, y) = cell;
+    }
+    return true;
+}
+
+void TerminalOutput::set_line_drawing(std::string& out, bool on) {
+    if (line_drawing_ != on) {
+        out += on ? enter_line_drawing_ : leave_line_drawing_;
+        line_drawing_ = on;
+    }
 }
 
 void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
@@ -188,9 +322,8 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor) {
     const bool visible =
         cursor && ScreenBuffer::kBounds.contains(*cursor) && view_.shows_row(cursor->y);
-    if (visible && terminal_cursor_ != *cursor) {
-        cursor_to(out, cursor->x, cursor->y);
-        terminal_cursor_ = *cursor;
+    if (visible) {
+        go_to(out, *cursor);
     }
     if (cursor_visible_ != visible) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";

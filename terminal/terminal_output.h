@@ -7,6 +7,7 @@
 #include "screen/display_charset.h"
 #include "screen/screen_buffer.h"
 #include "terminal/screen_view.h"
+#include "terminal/terminal_capabilities.h"
 
 namespace runtime {
 
@@ -21,7 +22,8 @@ struct Pen {
 
 // The pen showing DOS colours on a terminal of `colours` colours: with 16 or
 // more, the bright colours by the aixterm codes; with fewer, a bright
-// foreground as bold and a bright background as its dark counterpart.
+// foreground as bold and a bright background as the nearest dark colour that
+// keeps the areas of the forms apart.
 Pen pen_for(Colour fore, Colour back, int colours);
 
 // Writes the screen to a terminal as escape sequences, sending only the
@@ -29,6 +31,8 @@ Pen pen_for(Colour fore, Colour back, int colours);
 // terminal shows, where its cursor is and which colours are set.
 class TerminalOutput {
   public:
+    TerminalOutput(DisplayCharset charset, const TerminalCapabilities& capabilities);
+    // With no other capability than the colours.
     TerminalOutput(DisplayCharset charset, int colours);
 
     // The bytes that turn what the terminal shows into the rows of `next`
@@ -44,15 +48,23 @@ class TerminalOutput {
     void forget_modes();
 
   private:
-    // The terminal's cursor to a screen cell, through the view.
-    void cursor_to(std::string& out, int x, int y) const;
     void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
+    void go_to(std::string& out, Point to);
     void put_cell(std::string& out, int x, int y, const Cell& cell);
+    bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
     void set_pen(std::string& out, const Pen& pen);
+    void set_line_drawing(std::string& out, bool on);
     void place_cursor(std::string& out, const std::optional<Point>& cursor);
 
     DisplayCharset charset_;
     int colours_;
+    bool erases_in_background_;
+    bool repeats_characters_;
+    std::string enable_line_drawing_;
+    std::string enter_line_drawing_;
+    std::string leave_line_drawing_;
+    bool line_drawing_ = false;  // within a frame; every frame ends outside the set
+    bool line_drawing_known_ = false;
     std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells

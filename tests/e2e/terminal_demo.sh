@@ -192,7 +192,7 @@ for term in xterm-256color screen linux xterm; do
     if wait_for "Terminal Demo"; then
         quit_row=$(colours | grep -F "Quit")
         case $term in
-            *256color) want=$'\e[101m' ;;
+            xterm* | screen* | tmux* | rxvt*) want=$'\e[101m' ;;  # whatever their entry counts
             *) want=$'\e[41m' ;;  # eight colours: the nearest dark one
         esac
         [[ $quit_row == *"$want"* ]] || fail "Quit button colour: ${quit_row@Q}"
@@ -217,8 +217,17 @@ if wait_for "Terminal Demo"; then
     wait_exit 0 && check_restored
 fi
 
-# --- A locale without UTF-8: ASCII lines instead of box drawing.
-LANG_OF_RUN=C start ascii tmux-256color 80 25
+# --- A locale without UTF-8: the terminal's line drawing instead of UTF-8 box
+# drawing (tmux shows the set's characters, marked by SO and SI), or ASCII
+# lines where its entry has no line drawing.
+LANG_OF_RUN=C start line-drawing tmux-256color 80 25
+if wait_for "Terminal Demo"; then
+    colours | grep -qE $'\x0elq+\x0f Terminal Demo \x0eq+k' || fail "no line-drawing box lines"
+    screen | grep -qF "─" && fail "box drawing characters under LANG=C"
+    keys Escape
+    wait_exit 0 && check_restored
+fi
+LANG_OF_RUN=C start ascii xterm-r5 80 25
 if wait_for "Terminal Demo"; then
     screen | grep -qE '\+-+ Terminal Demo -+\+' || fail "no ASCII box lines"
     screen | grep -qF "─" && fail "box drawing characters under LANG=C"

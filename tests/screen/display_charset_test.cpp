@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GlyphCase{0x41, "A", "A"},       //
                     GlyphCase{0x7F, "\u2302", "?"},  // house
                     GlyphCase{0x82, "\u00E9", "e"},  // accented letters
-                    GlyphCase{0x80, "\u00C7", "C"}, GlyphCase{0xB0, "\u2591", "#"},  // shades
+                    GlyphCase{0x80, "\u00C7", "C"}, GlyphCase{0xB0, "\u2591", ":"},  // shades
                     GlyphCase{0xDB, "\u2588", "#"},                                  // full block
                     GlyphCase{0xB3, "\u2502", "|"},                                  // box lines
                     GlyphCase{0xC4, "\u2500", "-"}, GlyphCase{0xCD, "\u2550", "-"},
@@ -57,6 +57,66 @@ TEST(DisplayCharset, EveryGlyphIsOneVisibleCharacter) {
         EXPECT_EQ(g.size(), length) << b;
         char32_t ch = screen_character(byte);
         EXPECT_TRUE(ch >= 0xA0 || (ch >= 0x20 && ch < 0x7F)) << b;
+    }
+}
+
+// The line-drawing sets of terminfo entries: xterm's (no block, no arrows),
+// screen's (both), one with only arrows and a block, shown by other
+// characters, and none.
+constexpr std::string_view kXtermSet = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+constexpr std::string_view kScreenSet =
+    "++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+constexpr std::string_view kRemappedSet = "+C,D-A.B0E";
+
+TEST(DisplayCharset, PlainLocalesDrawWithTheTerminalsLineDrawingSet) {
+    struct Case {
+        std::string_view set;
+        std::uint8_t byte;
+        const char* glyph;
+        bool line_drawing;
+    };
+    for (const auto& c : {
+             Case{kXtermSet, 0xC4, "q", true},   // ─
+             Case{kXtermSet, 0xB3, "x", true},   // │
+             Case{kXtermSet, 0xDA, "l", true},   // ┌
+             Case{kXtermSet, 0xD9, "j", true},   // ┘
+             Case{kXtermSet, 0xCD, "q", true},   // ═ drawn single
+             Case{kXtermSet, 0xCE, "n", true},   // ╬
+             Case{kXtermSet, 0xB0, "a", true},   // ░ the checkerboard
+             Case{kXtermSet, 0xDB, "#", false},  // █: xterm's set has no block
+             Case{kXtermSet, 0x18, "^", false},  // ↑: nor arrows
+             Case{kXtermSet, 0xF8, "f", true},   // °
+             Case{kXtermSet, 0x41, "A", false},    Case{kXtermSet, 0x82, "e", false},
+             Case{kScreenSet, 0xDB, "0", true},    Case{kScreenSet, 0x18, "-", true},  // ↑ ↓ ▲ ▼
+             Case{kScreenSet, 0x19, ".", true},    Case{kScreenSet, 0x1E, "-", true},
+             Case{kScreenSet, 0x1F, ".", true},    Case{kScreenSet, 0x1A, "+", true},  // →
+             Case{kRemappedSet, 0x18, "A", true},  Case{kRemappedSet, 0xDB, "E", true},
+             Case{kRemappedSet, 0xC4, "-", false},  // no lines in this set: ASCII
+             Case{kRemappedSet, 0xB0, ":", false}, Case{"", 0xC4, "-", false},
+             Case{"", 0xB0, ":", false},           Case{"", 0xDB, "#", false},
+         }) {
+        DisplayCharset charset(DisplayCharset::Encoding::Ascii, c.set);
+        EXPECT_EQ(charset.glyph(c.byte), c.glyph) << c.set << " " << int(c.byte);
+        EXPECT_EQ(charset.line_drawing(c.byte), c.line_drawing) << c.set << " " << int(c.byte);
+    }
+}
+
+TEST(DisplayCharset, UnicodeLocalesNeverSwitchToTheLineDrawingSet) {
+    DisplayCharset charset(DisplayCharset::Encoding::Utf8, kScreenSet);
+    EXPECT_FALSE(charset.uses_line_drawing());
+    EXPECT_EQ(charset.glyph(0xC4), "\u2500");
+}
+
+// Whatever the terminal offers, a scroll bar's thumb stands out of its track.
+TEST(DisplayCharset, TheThumbNeverLooksLikeTheTrack) {
+    for (std::string_view set : {kXtermSet, kScreenSet, kRemappedSet, std::string_view()}) {
+        for (auto encoding : {DisplayCharset::Encoding::Ascii, DisplayCharset::Encoding::Utf8}) {
+            DisplayCharset charset(encoding, set);
+            const auto look = [&charset](std::uint8_t byte) {
+                return std::pair(std::string(charset.glyph(byte)), charset.line_drawing(byte));
+            };
+            EXPECT_NE(look(0xB0), look(0xDB)) << set;  // the track and the thumb
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,9 @@
 // A small model of a VT-style terminal, for checking what the terminal
 // writer's bytes leave on a screen: it knows exactly the sequences the writer
 // may send, and records anything else as an error. Auto-wrap is off, as the
-// terminal session sets it.
+// terminal session sets it. Erases take the pen's colours (background-colour
+// erase); the line-drawing set is G0 or G1 designated as the VT100 graphics
+// (ESC ( 0, ESC ) 0) and invoked by SI and SO.
 class TerminalModel {
   public:
     struct Cell {
@@ -16,6 +19,7 @@ class TerminalModel {
         int fore = 39;  // 39 and 49: the terminal's default colours
         int back = 49;
         bool bold = false;
+        bool line_drawing = false;  // the glyph is shown in the line-drawing set
         bool operator==(const Cell&) const = default;
     };
 
@@ -28,6 +32,12 @@ class TerminalModel {
             auto b = static_cast<unsigned char>(bytes[i]);
             if (b == 0x1B) {
                 i = sequence(bytes, i);
+            } else if (b == 0x08) {
+                cursor_x = std::max(0, cursor_x - 1);
+                ++i;
+            } else if (b == 0x0E || b == 0x0F) {
+                shifted_ = b == 0x0E;
+                ++i;
             } else if (b < 0x20 || b == 0x7F) {
                 errors.push_back("control byte " + std::to_string(b));
                 ++i;
@@ -49,6 +59,12 @@ class TerminalModel {
 
   private:
     Cell pen_;
+    // The designations of G0 and G1 (true: the line-drawing set) and which
+    // of them is invoked.
+    bool g0_line_drawing_ = false;
+    bool g1_line_drawing_ = false;
+    bool shifted_ = false;
+    std::optional<Cell> last_printed_;
 
     void print(std::string glyph) {
         if (cursor_x >= columns_ || cursor_y >= rows_) {
@@ -58,12 +74,38 @@ class TerminalModel {
         Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)];
         c = pen_;
         c.glyph = std::move(glyph);
+        c.line_drawing = shifted_ ? g1_line_drawing_ : g0_line_drawing_;
+        last_printed_ = c;
         if (cursor_x + 1 < columns_) {
             ++cursor_x;
         }
     }
 
+    // REP: the last character printed, again, in the colours it had.
+    void repeat(int count) {
+        if (!last_printed_) {
+            errors.push_back("repeat without a character");
+            return;
+        }
+        for (int k = 0; k < count; ++k) {
+            Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)];
+            c = *last_printed_;
+            if (cursor_x + 1 < columns_) {
+                ++cursor_x;
+            }
+        }
+    }
+
     std::size_t sequence(std::string_view bytes, std::size_t i) {
+        if (i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')')) {
+            bool& designated = bytes[i + 1] == '(' ? g0_line_drawing_ : g1_line_drawing_;
+            if (bytes[i + 2] == '0' || bytes[i + 2] == 'B') {
+                designated = bytes[i + 2] == '0';
+            } else {
+                errors.push_back("unknown character set");
+            }
+            return i + 3;
+        }
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
             errors.push_back("unknown escape");
             return i + 1;
@@ -110,6 +152,25 @@ class TerminalModel {
                 break;
             case 'C':
                 cursor_x = std::min(columns_ - 1, cursor_x + at(0, 1));
+                break;
+            case 'D':
+                cursor_x = std::max(0, cursor_x - at(0, 1));
+                break;
+            case 'A':
+                cursor_y = std::max(0, cursor_y - at(0, 1));
+                break;
+            case 'B':
+                cursor_y = std::min(rows_ - 1, cursor_y + at(0, 1));
+                break;
+            case 'X':
+                for (int x = cursor_x; x < std::min(columns_, cursor_x + at(0, 1)); ++x) {
+                    Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + x)];
+                    c = pen_;
+                    c.glyph = " ";
+                }
+                break;
+            case 'b':
+                repeat(at(0, 1));
                 break;
             case 'J':
                 if (at(0, 0) != 2) {

@@ -1,7 +1,9 @@
 #include "terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
             ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
             ASSERT_EQ(got.back, pen.back) << x << "," << y;
             ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
+            ASSERT_EQ(got.line_drawing, charset.line_drawing(want.ch)) << x << "," << y;
         }
     }
     ASSERT_EQ(terminal.cursor_visible, screen.cursor.has_value());
@@ -60,7 +63,7 @@ TEST(PenFor, EightColoursShowBrightForegroundBoldAndBrightBackgroundDark) {
              Case{Colour::Red, 31, false, 41},
              Case{Colour::Brown, 33, false, 43},
              Case{Colour::LightGrey, 37, false, 47},
-             Case{Colour::DarkGrey, 30, true, 47},
+             Case{Colour::DarkGrey, 30, true, 40},
              Case{Colour::LightBlue, 34, true, 44},
              Case{Colour::LightRed, 31, true, 41},
              Case{Colour::Yellow, 33, true, 43},
@@ -73,14 +76,93 @@ TEST(PenFor, EightColoursShowBrightForegroundBoldAndBrightBackgroundDark) {
     }
 }
 
+// The colours of the areas the forms put side by side.
+struct Area {
+    const char* name;
+    Colour fore;
+    Colour back;
+};
+constexpr Area kField{"field", Colour::Black, Colour::BrightWhite};
+constexpr Area kFieldHighlight{"field highlight", Colour::BrightWhite, Colour::Black};
+constexpr Area kButton{"button", Colour::Black, Colour::LightGrey};
+constexpr Area kArrowButton{"arrow button", Colour::BrightWhite, Colour::DarkGrey};
+constexpr Area kFrame{"frame", Colour::Black, Colour::LightCyan};
+constexpr Area kWindow{"help window", Colour::Black, Colour::Cyan};
+constexpr Area kForm{"form", Colour::Black, Colour::Blue};
+constexpr Area kLabel{"label", Colour::BrightWhite, Colour::Blue};
+
+TEST(PenFor, EightColoursKeepAreasThatMeetApart) {
+    const std::pair<Area, Area> meeting[] = {
+        {kField, kButton}, {kField, kFieldHighlight}, {kField, kFrame},        {kField, kForm},
+        {kField, kWindow}, {kFrame, kWindow},         {kFrame, kButton},       {kFrame, kForm},
+        {kWindow, kForm},  {kWindow, kButton},        {kArrowButton, kButton},
+    };
+    for (const auto& [a, b] : meeting) {
+        EXPECT_NE(pen_for(a.fore, a.back, 8).back, pen_for(b.fore, b.back, 8).back)
+            << a.name << " and " << b.name;
+    }
+    // Text keeps its brightness.
+    EXPECT_TRUE(pen_for(kLabel.fore, kLabel.back, 8).bold);
+    EXPECT_FALSE(pen_for(kForm.fore, kForm.back, 8).bold);
+}
+
+TerminalCapabilities capabilities_of(const char* term) {
+    return TerminalCapabilities::from_terminfo(STDOUT_FILENO, term);
+}
+
+// What the terminal shows for each area, from the bytes sent to it.
+TEST(TerminalOutput, ColourCodesPerTerminal) {
+    struct Case {
+        const char* term;
+        bool bright_codes;
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", true},
+             Case{"xterm", true},  // eight colours in its entry
+             Case{"screen", true},
+             Case{"tmux-256color", true},
+             Case{"rxvt-unicode-256color", true},
+             Case{"linux", false},
+             Case{"vt100", false},
+         }) {
+        const Area areas[] = {kField, kFieldHighlight, kButton, kArrowButton,
+                              kFrame, kWindow,         kForm,   kLabel};
+        ScreenBuffer screen;
+        for (int i = 0; i < static_cast<int>(std::size(areas)); ++i) {
+            screen.put(i, 0, 'A', areas[i].fore, areas[i].back);
+        }
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
+        TerminalModel terminal(80, 25);
+        terminal.feed(output.frame(screen));
+        ASSERT_EQ(terminal.errors, std::vector<std::string>{}) << c.term;
+        const TerminalModel::Cell& field = terminal.cell(0, 0);
+        if (c.bright_codes) {
+            EXPECT_EQ(field.back, 107) << c.term;
+            EXPECT_EQ(terminal.cell(3, 0).back, 100) << c.term;  // dark grey
+            EXPECT_EQ(terminal.cell(4, 0).back, 106) << c.term;  // light cyan
+            EXPECT_EQ(terminal.cell(7, 0).fore, 97) << c.term;   // bright white
+            EXPECT_FALSE(terminal.cell(7, 0).bold) << c.term;
+        } else {
+            for (int x = 0; x < static_cast<int>(std::size(areas)); ++x) {
+                EXPECT_LT(terminal.cell(x, 0).back, 90) << c.term << " " << areas[x].name;
+                EXPECT_LT(terminal.cell(x, 0).fore, 90) << c.term << " " << areas[x].name;
+            }
+            EXPECT_NE(field.back, terminal.cell(2, 0).back) << c.term;  // field, button
+            EXPECT_NE(terminal.cell(4, 0).back, terminal.cell(5, 0).back) << c.term;
+        }
+    }
+}
+
 // Random drawing over many frames, with the picture checked on a model
 // terminal after each: whatever the writer leaves out must already be there.
-class FramesMatchTheBuffer : public testing::TestWithParam<std::tuple<Encoding, int>> {};
+class FramesMatchTheBuffer : public testing::TestWithParam<std::tuple<Encoding, const char*>> {};
 
 TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
-    const auto [encoding, colours] = GetParam();
-    DisplayCharset charset(encoding);
-    TerminalOutput output(charset, colours);
+    const auto [encoding, term] = GetParam();
+    const TerminalCapabilities capabilities = capabilities_of(term);
+    const int colours = capabilities.colours;
+    DisplayCharset charset(encoding, capabilities.line_drawing_set);
+    TerminalOutput output(charset, capabilities);
     TerminalModel terminal(100, 30);
     ScreenBuffer screen;
     std::mt19937 random(7);
@@ -90,7 +172,7 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
         for (int e = 0; e < edits; ++e) {
             int x = static_cast<int>(random() % kScreenWidth);
             int y = static_cast<int>(random() % kScreenHeight);
-            switch (random() % 4) {
+            switch (random() % 5) {
                 case 0:
                     screen.put(x, y, static_cast<std::uint8_t>(random() % 256), any_colour(),
                                any_colour());
@@ -102,6 +184,11 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
                     break;
                 case 2:
                     screen.write(x, y, "Hello \x82t\xe9", any_colour(), any_colour());
+                    break;
+                case 3:
+                    // Rows of blanks, or of lines, to their end.
+                    screen.fill(Rect{x, y, kScreenWidth - x, static_cast<int>(random() % 4)},
+                                random() % 2 == 0 ? ' ' : 0xC4, any_colour(), any_colour());
                     break;
                 default:
                     screen.cursor =
@@ -118,15 +205,22 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
     }
 }
 
-std::string encoding_and_depth(const testing::TestParamInfo<std::tuple<Encoding, int>>& param) {
-    return std::string(std::get<0>(param.param) == Encoding::Utf8 ? "Utf8_" : "Ascii_") +
-           std::to_string(std::get<1>(param.param)) + "_colours";
+std::string encoding_and_term(
+    const testing::TestParamInfo<std::tuple<Encoding, const char*>>& param) {
+    std::string name =
+        std::string(std::get<0>(param.param) == Encoding::Utf8 ? "Utf8_" : "Ascii_") +
+        std::get<1>(param.param);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EncodingsAndDepths, FramesMatchTheBuffer,
+// The terminals of the end-to-end runs, and one with line drawing but neither
+// colour nor erases.
+INSTANTIATE_TEST_SUITE_P(EncodingsAndTerminals, FramesMatchTheBuffer,
                          testing::Combine(testing::Values(Encoding::Utf8, Encoding::Ascii),
-                                          testing::Values(8, 16, 256)),
-                         encoding_and_depth);
+                                          testing::Values("xterm-256color", "tmux-256color",
+                                                          "screen", "linux", "xterm", "vt100")),
+                         encoding_and_term);
 
 // The same through views: each terminal cell the view places a screen cell
 // on shows that cell, and every other one is cleared in the terminal's own
@@ -245,6 +339,60 @@ TEST(TerminalOutput, OneTypedCharacterIsCheap) {
             ASSERT_NO_FATAL_FAILURE(
                 expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8), colours));
         }
+    }
+}
+
+// Backspace at the end of a text: the cell before the caret is blanked and
+// the caret steps back onto it.
+TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "xterm"}) {
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(term));
+        ScreenBuffer screen = form_screen();
+        output.frame(screen);
+        screen.write(21, 12, "XY", Colour::Black, Colour::LightGrey);
+        screen.cursor = Point{23, 12};
+        output.frame(screen);
+        screen.put(22, 12, ' ', Colour::Black, Colour::LightGrey);
+        screen.cursor = Point{22, 12};
+        EXPECT_EQ(output.frame(screen), "\b \b") << term;
+    }
+}
+
+// The backdrop and box lines: a row of one character is one erase or one
+// repeat where the terminal has them, and every character otherwise.
+TEST(TerminalOutput, RowsOfOneCharacterAreOneEraseOrRepeat) {
+    struct Case {
+        const char* term;
+        const char* blank_row;
+        const char* line_row;
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", "\x1b[80X", "\u2500\x1b[79b"},
+             Case{"linux", "\x1b[80X", nullptr},
+             Case{"tmux-256color", nullptr, nullptr},
+             Case{"screen", nullptr, nullptr},
+         }) {
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        terminal.feed(output.frame(screen));
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        screen.fill(Rect{0, 3, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Blue);
+        const std::string bytes = output.frame(screen);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
+                                             capabilities_of(c.term).colours))
+            << c.term;
+        auto count = [&bytes](std::string_view part) {
+            std::size_t n = 0;
+            for (std::size_t at = bytes.find(part); at != std::string::npos;
+                 at = bytes.find(part, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(count(c.blank_row ? c.blank_row : "\x1b[80X"), c.blank_row ? 24u : 0u) << c.term;
+        EXPECT_EQ(count(c.line_row ? c.line_row : "b"), c.line_row ? 1u : 0u) << c.term;
     }
 }
 
