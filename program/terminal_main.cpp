@@ -44,7 +44,7 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
     std::optional<TerminalBackend> backend;
     try {
         backend.emplace(STDIN_FILENO, STDOUT_FILENO, capabilities,
-                        DisplayCharset::from_environment());
+                        DisplayCharset::from_environment(capabilities.line_drawing_set));
     } catch (const std::exception& error) {
         error_line(std::string("cannot use the terminal: ") + error.what());
         return 1;

@@ -248,25 +248,33 @@ void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) 
 // the cells one by one. False, with nothing written, where neither pays.
 bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, int count) {
     const std::string_view glyph = charset_.glyph(cell.ch);
-    const bool drawing = charset_.line_drawing(cell.ch);
     const std::size_t one_by_one = glyph.size() * static_cast<std::size_t>(count);
     const bool to_row_end = x + count == kScreenWidth;
-    // An erase leaves the cursor where it was; the cells after the run are
-    // then reached by one move more.
-    const std::string erase = counted(count, 'X');
+    // An erase leaves the cursor where it was, so a move more follows it. It
+    // never ends a row: tmux leaves an erased end of a row out of what it
+    // captures of the pane, so the row's last cell is written after it.
+    const int erased = to_row_end ? count - 1 : count;
+    const std::string erase = counted(erased, 'X');
     const std::size_t erase_cost =
         erases_in_background_ && glyph == " " && count > 1
-            ? erase.size() + (to_row_end ? 0 : cursor_forward_cost(count))
+            ? erase.size() + cursor_forward_cost(erased) + (to_row_end ? glyph.size() : 0)
             : SIZE_MAX;
+    // terminfo's repeat takes one byte, and tmux repeats only ASCII.
     const std::string repeat = counted(count - 1, 'b');
     const std::size_t repeat_cost =
-        repeats_characters_ && !drawing && count > 1 ? glyph.size() + repeat.size() : SIZE_MAX;
+        repeats_characters_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch) && count > 1
+            ? glyph.size() + repeat.size()
+            : SIZE_MAX;
     if (std::min(erase_cost, repeat_cost) >= one_by_one) {
         return false;
     }
-    if (erase_cost <= repeat_cost) {
+    if (erase_cost < repeat_cost) {
         set_pen(out, pen_for(cell.fore, cell.back, colours_));
         out += erase;
+        if (to_row_end) {
+            out += counted(erased, 'C');
+            put_cell(out, x + erased, y, cell);
+        }
     } else {
         put_cell(out, x, y, cell);
         out += repeat;

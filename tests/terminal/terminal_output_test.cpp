@@ -358,19 +358,20 @@ TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
     }
 }
 
-// The backdrop and box lines: a row of one character is one erase or one
-// repeat where the terminal has them, and every character otherwise.
-TEST(TerminalOutput, RowsOfOneCharacterAreOneEraseOrRepeat) {
+// The backdrop: a row of blanks is one repeat or one erase (its last cell
+// written after it) where the terminal has them, every blank otherwise. A
+// row of box lines, more than one byte each, is every character: a repeat
+// takes a character of one byte.
+TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
     struct Case {
         const char* term;
         const char* blank_row;
-        const char* line_row;
     };
     for (const auto& c : {
-             Case{"xterm-256color", "\x1b[80X", "\u2500\x1b[79b"},
-             Case{"linux", "\x1b[80X", nullptr},
-             Case{"tmux-256color", nullptr, nullptr},
-             Case{"screen", nullptr, nullptr},
+             Case{"xterm-256color", " \x1b[79b"},
+             Case{"linux", "\x1b[79X\x1b[79C "},
+             Case{"tmux-256color", nullptr},
+             Case{"screen", nullptr},
          }) {
         TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
         TerminalModel terminal(80, 25);
@@ -391,8 +392,12 @@ TEST(TerminalOutput, RowsOfOneCharacterAreOneEraseOrRepeat) {
             }
             return n;
         };
-        EXPECT_EQ(count(c.blank_row ? c.blank_row : "\x1b[80X"), c.blank_row ? 24u : 0u) << c.term;
-        EXPECT_EQ(count(c.line_row ? c.line_row : "b"), c.line_row ? 1u : 0u) << c.term;
+        if (c.blank_row != nullptr) {
+            EXPECT_EQ(count(c.blank_row), 24u) << c.term;
+        } else {
+            EXPECT_EQ(count("X") + count("b"), 0u) << c.term;
+        }
+        EXPECT_EQ(count("\u2500"), 80u) << c.term;
     }
 }
 
