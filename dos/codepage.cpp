@@ -2,60 +2,57 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <utility>
-
-#include "dos/iconv_converter.h"
 
 namespace dos {
 namespace {
 
-// The one UCS-4 character of a single byte, or U+FFFD when there is none.
-char32_t convert_byte(IconvConverter& to_ucs4be, std::uint8_t byte) {
-    auto out = to_ucs4be.convert(std::string(1, static_cast<char>(byte)));
-    if (!out || out->size() != 4) {
-        return U'\uFFFD';
-    }
-    auto at = [&](int i) { return char32_t{static_cast<unsigned char>((*out)[i])}; };
-    // UCS-4BE, chosen explicitly so the byte order is known.
-    return (at(0) << 24) | (at(1) << 16) | (at(2) << 8) | at(3);
-}
-
-struct Tables {
-    std::array<char32_t, 256> to_unicode{};
-    // (character, byte) sorted by character, for the way back.
-    std::array<std::pair<char32_t, std::uint8_t>, 256> from_unicode{};
+// The characters of the bytes 0x80-0xFF, as the system's converter gives them
+// (the tests compare the two); below 0x80 code page 850 is ASCII, and the
+// bytes 0x00-0x1F are the control characters here.
+constexpr std::array<char32_t, 128> kUpperHalf = {
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00F8', U'\u00A3', U'\u00D8', U'\u00D7', U'\u0192',
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
+    U'\u00BF', U'\u00AE', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u00C1', U'\u00C2', U'\u00C0',
+    U'\u00A9', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u00A2', U'\u00A5', U'\u2510',
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u00E3', U'\u00C3',
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u00A4',
+    U'\u00F0', U'\u00D0', U'\u00CA', U'\u00CB', U'\u00C8', U'\u0131', U'\u00CD', U'\u00CE',
+    U'\u00CF', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u00A6', U'\u00CC', U'\u2580',
+    U'\u00D3', U'\u00DF', U'\u00D4', U'\u00D2', U'\u00F5', U'\u00D5', U'\u00B5', U'\u00FE',
+    U'\u00DE', U'\u00DA', U'\u00DB', U'\u00D9', U'\u00FD', U'\u00DD', U'\u00AF', U'\u00B4',
+    U'\u00AD', U'\u00B1', U'\u2017', U'\u00BE', U'\u00B6', U'\u00A7', U'\u00F7', U'\u00B8',
+    U'\u00B0', U'\u00A8', U'\u00B7', U'\u00B9', U'\u00B3', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-Tables make_tables() {
-    Tables tables;
-    IconvConverter to_ucs4be("UCS-4BE", "CP850");
-    for (int b = 0; b < 256; ++b) {
-        auto byte = static_cast<std::uint8_t>(b);
-        char32_t ch = b < 0x20 ? char32_t(b) : convert_byte(to_ucs4be, byte);
-        tables.to_unicode[b] = ch;
-        tables.from_unicode[b] = {ch, byte};
+constexpr std::array<char32_t, 256> make_to_unicode() {
+    std::array<char32_t, 256> table{};
+    for (std::size_t b = 0; b < 0x80; ++b) {
+        table[b] = static_cast<char32_t>(b);
     }
-    std::sort(tables.from_unicode.begin(), tables.from_unicode.end());
-    return tables;
+    for (std::size_t b = 0x80; b < 0x100; ++b) {
+        table[b] = kUpperHalf[b - 0x80];
+    }
+    return table;
 }
 
-const Tables& tables() {
-    static const Tables made = make_tables();
-    return made;
+constexpr std::array<char32_t, 256> kToUnicode = make_to_unicode();
+
+// (character, byte) sorted by character, for the way back.
+constexpr std::array<std::pair<char32_t, std::uint8_t>, 256> make_from_unicode() {
+    std::array<std::pair<char32_t, std::uint8_t>, 256> table{};
+    for (std::size_t b = 0; b < 0x100; ++b) {
+        table[b] = {kToUnicode[b], static_cast<std::uint8_t>(b)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
 }
 
-// Built when the program starts, not at its first use: iconv opens files of
-// its own, and a first use may come when no file handle is left.
-bool warm_up() {
-    try {
-        tables();
-        return true;
-    } catch (const std::runtime_error&) {
-        return false;  // the first use reports it
-    }
-}
-[[maybe_unused]] const bool kTablesReady = warm_up();
+constexpr std::array<std::pair<char32_t, std::uint8_t>, 256> kFromUnicode = make_from_unicode();
 
 // Small letter to capital, beyond a-z.
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 32> kUpperPairs{{
@@ -129,17 +126,16 @@ std::optional<char32_t> next_utf8(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 char32_t cp850_to_unicode(std::uint8_t byte) {
-    return tables().to_unicode[byte];
+    return kToUnicode[byte];
 }
 
 std::optional<std::uint8_t> unicode_to_cp850(char32_t ch) {
     if (ch < 0x80) {
         return static_cast<std::uint8_t>(ch);  // code page 850 keeps ASCII in place
     }
-    const auto& back = tables().from_unicode;
-    const auto* it =
-        std::lower_bound(back.begin(), back.end(), std::pair<char32_t, std::uint8_t>{ch, 0});
-    if (it == back.end() || it->first != ch || ch == U'\uFFFD') {
+    const auto* it = std::lower_bound(kFromUnicode.begin(), kFromUnicode.end(),
+                                      std::pair<char32_t, std::uint8_t>{ch, 0});
+    if (it == kFromUnicode.end() || it->first != ch) {
         return std::nullopt;
     }
     return it->second;

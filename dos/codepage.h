@@ -8,9 +8,10 @@
 namespace dos {
 
 // Code page 850, the character set of every DOS string, against Unicode. The
-// table is made once from the system's converter (iconv). Bytes 0x00-0x1F map
-// to the control characters U+0000-U+001F here; their screen glyphs are the
-// display's business.
+// table is data compiled in, the same as the system's converter (iconv)
+// gives, so that no program opens the converter's files at start-up. Bytes
+// 0x00-0x1F map to the control characters U+0000-U+001F here; their screen
+// glyphs are the display's business.
 char32_t cp850_to_unicode(std::uint8_t byte);
 // The byte of a character, or nullopt when code page 850 lacks it.
 std::optional<std::uint8_t> unicode_to_cp850(char32_t ch);

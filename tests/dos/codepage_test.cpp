@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "dos/iconv_converter.h"
 
 namespace {
 
@@ -29,6 +32,20 @@ TEST(Codepage, EveryByteMapsToADistinctCharacterAndBack) {
         EXPECT_NE(ch, U'\uFFFD') << b;
         EXPECT_TRUE(seen.insert(ch).second) << b;
         EXPECT_EQ(dos::unicode_to_cp850(ch), b);
+    }
+}
+
+TEST(Codepage, TheTableIsTheSystemConverters) {
+    dos::IconvConverter to_ucs4be("UCS-4BE", "CP850");
+    for (int b = 0x20; b < 256; ++b) {
+        auto out = to_ucs4be.convert(std::string(1, static_cast<char>(b)));
+        ASSERT_TRUE(out.has_value()) << b;
+        ASSERT_EQ(out->size(), 4U) << b;
+        char32_t ch = 0;
+        for (const char byte : *out) {
+            ch = (ch << 8) | static_cast<unsigned char>(byte);
+        }
+        EXPECT_EQ(dos::cp850_to_unicode(static_cast<std::uint8_t>(b)), ch) << b;
     }
 }
 
