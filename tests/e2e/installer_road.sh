@@ -23,6 +23,10 @@ keys Enter
 wait_for "Sentrivox"
 wait_for "Installation"
 wait_for "Quit"
+# Ctrl+J, the lone LF that many terminals send for Ctrl+Enter, is no Enter.
+keys C-j
+settle
+lacks "Installing From:" || fail "Ctrl+J clicked OK"
 keys Enter
 
 # The location screen with the defaults of a first start.
