@@ -1,6 +1,7 @@
 // COMMAND.COM: runs the one command line of its tail, "/C command line", on
 // the DOS drives of DOS_DRIVES. It never hands any part of the line to a host
 // shell.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -8,8 +9,14 @@
 #include "command/interpreter.h"
 #include "dos/command_line.h"
 #include "dos/host_dos.h"
+#include "dos/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    dos::open_closed_standard_descriptors();
+    // A file-size limit or a closed pipe makes the write fail (EFBIG, EPIPE),
+    // which the DOS layer maps like a full disk, instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
     std::string tail;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) {

@@ -9,6 +9,7 @@
 #include "dos/codepage.h"
 #include "dos/dos_name.h"
 #include "dos/dos_path.h"
+#include "dos/handed_drives.h"
 #include "dos/host_errors.h"
 #include "dos/host_lookup.h"
 #include "dos/host_text_files.h"
@@ -38,12 +39,19 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
 
 }  // namespace
 
-HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd) {
-    add_drives(std::move(drives));
+HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd,
+                 const std::vector<std::pair<char, int>>& handed) {
+    // Owned from here, whether a drive takes them or not.
+    std::vector<std::pair<char, SharedFd>> owned;
+    for (const auto& [letter, fd] : handed) {
+        owned.emplace_back(letter, std::make_shared<const UniqueFd>(fd));
+    }
+    add_drives(std::move(drives), owned);
     enter_current_folder(host_cwd);
 }
 
-void HostDos::add_drives(std::vector<Drive> drives) {
+void HostDos::add_drives(std::vector<Drive> drives,
+                         const std::vector<std::pair<char, SharedFd>>& handed) {
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     for (auto& drive : drives) {
@@ -62,7 +70,11 @@ void HostDos::add_drives(std::vector<Drive> drives) {
                                   " of drive " + drive.letter + ": does not exist");
             }
             state.drive.host_root = state.root;
-            state.handle = open_drive_root(state.root);
+            auto given = std::find_if(handed.begin(), handed.end(), [&](const auto& entry) {
+                return entry.first == drive.letter;
+            });
+            state.handle = given != handed.end() ? DriveRoot{given->second, state.root}
+                                                 : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
                                   " of drive " + drive.letter + ": cannot be opened");
@@ -114,7 +126,7 @@ std::unique_ptr<HostDos> HostDos::from_environment() {
     } else {
         drives = parse_drive_config(config);
     }
-    return std::make_unique<HostDos>(std::move(drives), cwd);
+    return std::make_unique<HostDos>(std::move(drives), cwd, take_handed_drives());
 }
 
 std::vector<Drive> HostDos::drives() const {
@@ -123,6 +135,16 @@ std::vector<Drive> HostDos::drives() const {
         list.push_back(state.drive);
     }
     return list;
+}
+
+DriveHandles HostDos::drive_handles() const {
+    DriveHandles handles;
+    for (const auto& state : drives_) {
+        if (state.handle) {
+            handles.emplace_back(state.drive.letter, state.handle->fd);
+        }
+    }
+    return handles;
 }
 
 char HostDos::current_drive() const {

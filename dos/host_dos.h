@@ -30,9 +30,12 @@ class HostDos : public Services {
   public:
     // host_cwd picks the current drive (the deepest root holding it) and its
     // current directory.
-    HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd);
-    // From DOS_DRIVES (or drive C: at the current directory) and the process's
-    // current directory.
+    // handed are root handles of drives that the program which started this
+    // one had open (see handed_drives.h); the others are opened by name.
+    HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd,
+            const std::vector<std::pair<char, int>>& handed = {});
+    // From DOS_DRIVES (or drive C: at the current directory), the process's
+    // current directory and the handles it was handed.
     static std::unique_ptr<HostDos> from_environment();
 
     std::vector<Drive> drives() const override;
@@ -92,7 +95,10 @@ class HostDos : public Services {
 
     // Keeps the drives sorted by letter; fails for none, for a letter given
     // twice and for a fixed drive without its folder.
-    void add_drives(std::vector<Drive> drives);
+    void add_drives(std::vector<Drive> drives,
+                    const std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>>& handed);
+    // The root handles to hand on to a program started from here.
+    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as
     // its current directory; fails when no drive holds it.
     void enter_current_folder(const std::filesystem::path& host_cwd);

@@ -12,6 +12,7 @@
 
 #include "dos/command_line.h"
 #include "dos/dos_path.h"
+#include "dos/handed_drives.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
 #include "dos/host_text_files.h"
@@ -47,12 +48,13 @@ bool is_script(int fd) {
 // interpreter reads the script through the descriptor, which must then stay
 // open across the exec; a program's is closed by it. Returns only when the
 // exec fails, with errno set. Async-signal-safe.
-void exec_file(int fd, bool script, char* const argv[]) {
+void exec_file(int fd, bool script, char* const argv[], const HandedOnDrives& drives) {
+    drives.keep_open_across_exec();
     if (script) {
         int flags = ::fcntl(fd, F_GETFD);
         ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
     }
-    ::fexecve(fd, argv, environ);
+    ::fexecve(fd, argv, drives.environment());
 }
 
 // The header check of chaining: an ELF binary or a "#!" script. Anything else
@@ -124,6 +126,7 @@ int HostDos::run_command(std::string_view command_line) {
     std::string program = interpreter.host_path.string();
     std::string tail = "/C " + std::string(command_line);
     char* argv[] = {program.data(), tail.data(), nullptr};
+    HandedOnDrives drives(drive_handles());
     // The child reports a failed exec through the pipe, which the exec closes.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -136,7 +139,7 @@ int HostDos::run_command(std::string_view command_line) {
         throw_host_error(errno, HostOperation::Program);
     }
     if (child == 0) {
-        exec_file(file.get(), script, argv);
+        exec_file(file.get(), script, argv, drives);
         int error = errno;
         (void)!::write(report_write.get(), &error, sizeof error);
         ::_exit(127);
@@ -177,7 +180,7 @@ ProgramFile HostDos::open_program(std::string_view name) {
     auto file =
         std::make_shared<const UniqueFd>(open_host_file(location.entry, HostOperation::Program));
     check_program(file->get());
-    return ProgramFile{location.dos_path, location.host_path, std::move(file)};
+    return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles()};
 }
 
 void replace_process(const ProgramFile& program) {
@@ -186,6 +189,7 @@ void replace_process(const ProgramFile& program) {
     }
     int fd = program.file->get();
     bool script = is_script(fd);
+    HandedOnDrives drives(program.drive_roots);
     close_on_exec_above_standard();
     sigset_t none;
     sigset_t previous;
@@ -193,7 +197,7 @@ void replace_process(const ProgramFile& program) {
     ::sigprocmask(SIG_SETMASK, &none, &previous);
     std::string path = program.host_path.string();
     char* argv[] = {path.data(), nullptr};
-    exec_file(fd, script, argv);
+    exec_file(fd, script, argv, drives);
     int error = errno;
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     throw_host_error(error, HostOperation::Program);

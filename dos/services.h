@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/short_name.h"
@@ -82,6 +83,8 @@ struct ProgramFile {
     std::filesystem::path host_path;  // for showing
     // The file that was checked, open: what replace_process starts.
     std::shared_ptr<const UniqueFd> file;
+    // The root handles of the drives, handed on to the program.
+    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_roots;
 };
 
 // The MS-DOS file and drive services the programs and the run time use.

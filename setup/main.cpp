@@ -8,6 +8,7 @@
 #include "dos/codepage.h"
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "dos/standard_descriptors.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ bool print_lines(dos::Services& dos, const std::string& path, int count) {
 }  // namespace
 
 int main() {
+    dos::open_closed_standard_descriptors();
     std::unique_ptr<dos::HostDos> dos;
     try {
         dos = dos::HostDos::from_environment();

@@ -52,7 +52,8 @@ class FakeDos : public dos::Services {
         }
         return dos::ProgramFile{.dos_path = "C:\\" + std::string(name) + ".EXE",
                                 .host_path = "/nowhere/" + std::string(name) + ".EXE",
-                                .file = {}};
+                                .file = {},
+                                .drive_roots = {}};
     }
 
     bool program_exists = true;

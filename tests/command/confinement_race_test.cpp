@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/link_swapper.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ChildResult;
+using testing_support::LinkSwapper;
+using testing_support::snapshot;
+using testing_support::write_file;
+
+constexpr int kRuns = 250;
+
+// COMMAND.COM while another process keeps exchanging C:\T\SUB with a link to
+// a folder outside the drive: each command either works inside the drive or
+// finds the folder missing, and never reaches outside.
+class ConfinementRace : public ::testing::Test {
+  protected:
+    ConfinementRace() {
+        fs::create_directories(c_ / "T/SUB");
+        write_file(c_ / "A.TXT", "copied\r\n");
+        write_file(c_ / "T/SUB/SECRET.TXT", "inside\r\n");
+        write_file(outside_ / "SECRET.TXT", "OUTSIDE\r\n");
+    }
+
+    ChildResult run(const std::string& line) {
+        return testing_support::run_child({COMMAND_COM, "/C " + line}, c_.path(),
+                                          {"DOS_DRIVES=C=" + c_.path().string()});
+    }
+
+    testing_support::TempFolder c_;
+    testing_support::TempFolder outside_;
+};
+
+struct RaceCase {
+    const char* name;
+    std::function<std::string(int)> line;
+    const char* made_inside;  // what a run that works leaves in C:\T\SUB, by its number
+};
+
+const RaceCase kCases[] = {
+    {"Copy", [](int n) { return "COPY A.TXT T\\SUB\\R" + std::to_string(n) + ".TXT"; }, "R%d.TXT"},
+    {"EchoRedirected", [](int n) { return "ECHO x > T\\SUB\\F" + std::to_string(n) + ".TXT"; },
+     "F%d.TXT"},
+    {"Type", [](int) { return std::string("TYPE T\\SUB\\SECRET.TXT"); }, nullptr},
+    {"MakeDirectory", [](int n) { return "MD T\\SUB\\D" + std::to_string(n); }, "D%d"},
+};
+
+TEST_F(ConfinementRace, NothingOutsideIsReadCreatedOrChanged) {
+    const auto outside_before = snapshot(outside_.path());
+    for (const RaceCase& c : kCases) {
+        int worked = 0;
+        {
+            LinkSwapper swapper(c_ / "T/SUB", outside_.path());
+            ASSERT_TRUE(swapper.running());
+            for (int n = 0; n < kRuns; ++n) {
+                ChildResult result = run(c.line(n));
+                ASSERT_EQ(result.out.find("OUTSIDE"), std::string::npos) << c.name;
+                worked += result.exit_code == 0 && result.err.empty() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(snapshot(outside_.path()), outside_before) << c.name;
+        EXPECT_GT(worked, 0) << c.name << ": the folder was never found";
+        if (c.made_inside != nullptr) {
+            int made = 0;
+            for (int n = 0; n < kRuns; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof name, c.made_inside, n);
+                made += fs::exists(c_ / "T/SUB" / name) ? 1 : 0;
+            }
+            EXPECT_EQ(made, worked) << c.name << ": each run that worked made its entry inside";
+        }
+    }
+}
+
+}  // namespace
