@@ -1,3 +1,5 @@
+#include "dos/beneath.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "dos/beneath.h"
 #include "dos/unique_fd.h"
 #include "tests/support/link_swapper.h"
 #include "tests/support/temp_folder.h"
@@ -81,7 +82,8 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
     {
         testing_support::LinkSwapper swapper(root_ / "A/B", outside_.path());
         for (int i = 0; i < 20000; ++i) {
-            dos::UniqueFd fd(dos::open_beneath(root.get(), "A/B/FILE.TXT", O_RDONLY, 0, GetParam()));
+            dos::UniqueFd fd(
+                dos::open_beneath(root.get(), "A/B/FILE.TXT", O_RDONLY, 0, GetParam()));
             if (fd) {
                 char byte = 0;
                 ASSERT_EQ(::read(fd.get(), &byte, 1), 1);
@@ -89,8 +91,7 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
                 ++inside;
             }
             dos::UniqueFd created(dos::open_beneath(root.get(), "A/B/N" + std::to_string(i),
-                                                    O_WRONLY | O_CREAT | O_EXCL, 0644,
-                                                    GetParam()));
+                                                    O_WRONLY | O_CREAT | O_EXCL, 0644, GetParam()));
         }
     }
     EXPECT_GT(inside, 0);

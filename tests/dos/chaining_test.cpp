@@ -68,6 +68,26 @@ TEST_F(Chaining, TheNextProgramReplacesTheProcess) {
     EXPECT_EQ(fds.find(std::to_string(kLeftOpen) + "\n"), std::string::npos) << fds;
 }
 
+// What was checked is what is started, whatever is renamed meanwhile; the
+// program is handed the drive's root as an open handle.
+TEST_F(Chaining, TheFileCheckedIsTheFileStarted) {
+    fs::path record = c_ / "record.txt";
+    auto script = [&](const std::string& which) {
+        return "#!/bin/sh\n{ echo " + which + "; echo \"$DOS_DRIVE_HANDLES\"; } > " +
+               record.string() + "\n";
+    };
+    make_program(c_ / "install/SETUP.EXE", script("checked"));
+    int code = in_child([&] {
+        dos::ProgramFile program = host_->open_program("SETUP");
+        fs::rename(c_ / "install/SETUP.EXE", c_ / "install/OLD.EXE");
+        make_program(c_ / "install/SETUP.EXE", script("swapped"));
+        dos::replace_process(program);
+    });
+    EXPECT_EQ(code, 0);
+    std::string recorded = read_file(record);
+    EXPECT_TRUE(recorded.starts_with("checked\nC=")) << recorded;
+}
+
 TEST_F(Chaining, NameCompletion) {
     make_program(c_ / "install/SETUP.EXE",
                  "\x7f"
