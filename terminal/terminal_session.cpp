@@ -375,6 +375,8 @@ void TerminalSession::resume() {
     g_signal_state.suspended = 0;
 }
 
+// Changes what the terminal shows, which the session owns.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::enter_screen_again() {
     if (!released_) {
         enter_screen();

@@ -20,14 +20,14 @@ mark="SHELL-TEXT-MARK"
 cat >"$disk/SLOW.COM" <<SLOW
 #!/bin/sh
 touch "$work/interpreter-started"
-sleep 1.5
+sleep 2.5
 touch "$work/interpreter-ending"
 exec "$disk/COMMAND.COM" "\$@"
 SLOW
 cat >"$disk/SETUP.EXE" <<SETUP
 #!/bin/sh
 touch "$work/setup-started"
-sleep 1.5
+sleep 2.5
 echo done >"$work/setup-ran"
 SETUP
 chmod +x "$disk/SLOW.COM" "$disk/SETUP.EXE"
