@@ -4,8 +4,11 @@
 # The pane is captured all along: the shell's text never shows between two
 # screens; while the interpreter runs the location screen stays, in the
 # terminal's own modes; when SETUP starts the screen is the blue backdrop,
-# again in the terminal's own modes. Then, under a file size limit of 0, the
-# commit reports its failure as for a full disk and leaves no temporary file.
+# again in the terminal's own modes. The quiet interpreter costs no full
+# frame; one that writes is painted over. A failed chain ends with the
+# report's error line on the shell's screen. Then, under a file size limit of
+# 0, the commit reports its failure as for a full disk and leaves no
+# temporary file.
 # It runs under the terminal type E2E_TERM.
 # Usage: handover.sh <installer-folder> <build-dir>
 set -euo pipefail
@@ -90,7 +93,8 @@ without_shell_text shows "Installation Location"
 wait_for "C:\\SENTRIVO"
 
 # OK on the location screen: the location screen stays while the
-# interpreter runs.
+# interpreter runs. What the terminal is sent from here on is logged.
+tmx pipe-pane -o -t "$session" "cat >>'$work/sent'"
 commit_product_target
 without_shell_text test -f "$work/interpreter-started"
 without_shell_text shows "Installation Location"
@@ -106,6 +110,36 @@ all_blue || fail "the backdrop went away while SETUP ran"
 [[ -f $work/setup-ran ]] && fail "SETUP ended before the pane was checked"
 wait_file "$work/setup-ran"
 wait_for "installer-exit=0"
+tmx pipe-pane -t "$session"
+# The interpreter wrote nothing: after it the program asked where the cursor
+# was and drew no full frame.
+after_child=$(python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"\x1b[6n"); print(-1 if i < 0 else d.count(b"\x1b[2J", i))' "$work/sent")
+[[ $after_child == 0 ]] || fail "after the quiet interpreter: $after_child full frame(s) (-1: no question)"
+
+# --- An interpreter that writes, and a chain that fails: everything is drawn
+# again after the interpreter, the report stands over the backdrop, and after
+# its key the shell shows the report's error line alone.
+cat >"$disk/LOUD.COM" <<LOUD
+#!/bin/sh
+echo "interpreter-says-hello" >&2
+exec "$disk/COMMAND.COM" "\$@"
+LOUD
+chmod +x "$disk/LOUD.COM"
+rm -f "$disk/SETUP.EXE" "$work/sent"
+keys -l "clear; COMSPEC='C:\\LOUD.COM' DOS_DRIVES='$(product_drives)' ./PLACIFY.EXE; echo \"report-exit=\$?\""
+keys Enter
+wait_for "Installation Location"
+tmx pipe-pane -o -t "$session" "cat >>'$work/sent'"
+commit_product_target
+wait_for "File not found in module INSTALLD"
+lacks "interpreter-says-hello" || fail "the interpreter's output was not painted over"
+after_child=$(python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"\x1b[6n"); print(-1 if i < 0 else d.count(b"\x1b[2J", i))' "$work/sent")
+[[ $after_child -ge 1 ]] || fail "after the interpreter that wrote: no full frame ($after_child)"
+tmx pipe-pane -t "$session"
+keys -l "k"
+wait_for "report-exit=255"
+shows "File not found in module INSTALLD" || fail "the report's error line is not on the shell's screen"
+lacks "Press any key to return to system" || fail "the report's prompt for a key was left on the shell's screen"
 
 # --- A file size limit of 0: the commit's message, nothing left behind.
 rm -f "$(entry "$disk" DIR.DAT)"
