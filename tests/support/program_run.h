@@ -11,8 +11,6 @@
 
 #include "tests/support/temp_folder.h"
 
-extern char** environ;
-
 namespace testing_support {
 
 struct ChildResult {
@@ -49,12 +47,14 @@ inline ChildResult run_child(const std::vector<std::string>& argv,
     }
     environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> env_pointers;
+    env_pointers.reserve(environment.size() + 1);
     for (auto& entry : environment) {
         env_pointers.push_back(entry.data());
     }
     env_pointers.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> arg_pointers;
+    arg_pointers.reserve(args.size() + 1);
     for (auto& arg : args) {
         arg_pointers.push_back(arg.data());
     }
