@@ -167,7 +167,7 @@ std::string start_up_report() {
     HeadlessSession session(dos);
     testing::internal::CaptureStderr();
     session.start<StartForm>();
-    const std::string row = session.row(23);
+    std::string row = session.row(23);
     session.press(Key::Escape);
     EXPECT_EQ(session.exit_code(), 255);
     const std::string stderr_text = testing::internal::GetCapturedStderr();
