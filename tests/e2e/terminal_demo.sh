@@ -2,7 +2,8 @@
 # The demonstration form on a real terminal (tmux): what it shows and in which
 # colours, keys and mouse, the notice of a small terminal, and the terminal
 # put back on every way out (normal end, the unhandled-error report, Ctrl+C,
-# SIGTERM, SIGHUP, a crash), under several terminal types.
+# every signal whose default action ends a process, a crash), under several
+# terminal types; a terminal that cannot place the cursor is refused.
 #
 #   bash terminal_demo.sh <disk-dir> <build-dir>
 set -uo pipefail
@@ -23,6 +24,7 @@ start() {
     local w=$work/$name
     cat >"$w.sh" <<EOF
 trap : INT
+ulimit -c 0
 export TERM=$term LANG=$lang
 if [ "$term" = unset ]; then unset TERM; fi
 cd '$work'
@@ -148,7 +150,9 @@ if wait_for "Terminal Demo"; then
     keys C-c
     wait_exit 130 && check_restored
 fi
-for signal in TERM HUP; do
+# Every signal whose default action ends a process, from outside.
+for signal in TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU SYS TRAP BUS FPE ILL SEGV ABRT \
+    IO STKFLT PWR RTMIN RTMAX; do
     name=signal-$signal
     start "$name" tmux-256color 80 25
     if wait_for "Terminal Demo"; then
