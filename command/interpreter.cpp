@@ -84,8 +84,9 @@ int run(dos::HostDos& dos, const CommandLine& line) {
     ConsoleOutput out =
         line.output ? redirected(dos, *line.output) : ConsoleOutput::standard_output();
     bool ok = false;
-    auto command = std::find_if(kCommands.begin(), kCommands.end(),
-                                [&](const Command& known) { return known.name == line.name; });
+    const auto* command =
+        std::find_if(kCommands.begin(), kCommands.end(),
+                     [&](const Command& known) { return known.name == line.name; });
     if (command != kCommands.end()) {
         ok = command->run(dos, line, out);
     } else {

@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
-
-extern char** environ;
 
 namespace dos {
 namespace {
@@ -27,7 +26,7 @@ HandedOnDrives::HandedOnDrives(const DriveHandles& roots) {
         value += std::string(value.empty() ? "" : ";") + letter + "=" + std::to_string(copy.get());
         copies_.push_back(std::move(copy));
     }
-    std::string_view prefix = std::string_view(kDriveHandlesVariable);
+    const std::string_view prefix(kDriveHandlesVariable);
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string_view text(*entry);
         if (!(text.starts_with(prefix) && text.size() > prefix.size() &&

@@ -43,6 +43,7 @@ HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd,
                  const std::vector<std::pair<char, int>>& handed) {
     // Owned from here, whether a drive takes them or not.
     std::vector<std::pair<char, SharedFd>> owned;
+    owned.reserve(handed.size());
     for (const auto& [letter, fd] : handed) {
         owned.emplace_back(letter, std::make_shared<const UniqueFd>(fd));
     }

@@ -141,7 +141,9 @@ int HostDos::run_command(std::string_view command_line) {
     if (child == 0) {
         exec_file(file.get(), script, argv, drives);
         int error = errno;
-        (void)!::write(report_write.get(), &error, sizeof error);
+        if (::write(report_write.get(), &error, sizeof error) < 0) {
+            // Nothing more to tell: the exit code says the exec failed.
+        }
         ::_exit(127);
     }
     report_write.reset();

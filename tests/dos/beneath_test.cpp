@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dos::Confinement;
-using testing_support::read_file;
 using testing_support::write_file;
 
 // The kernel's confinement and the walk that stands in for it on older
