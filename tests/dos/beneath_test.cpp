@@ -99,8 +99,8 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
 
 INSTANTIATE_TEST_SUITE_P(Confinements, Beneath,
                          ::testing::Values(Confinement::Best, Confinement::Walk),
-                         [](const ::testing::TestParamInfo<Confinement>& info) {
-                             return info.param == Confinement::Best ? "Kernel" : "Walk";
+                         [](const ::testing::TestParamInfo<Confinement>& param_info) {
+                             return param_info.param == Confinement::Best ? "Kernel" : "Walk";
                          });
 
 }  // namespace
