@@ -310,7 +310,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.suspended = 0;
     s.in_use = 1;
     for (const HandledSignal& handled : handled_signals()) {
-        PreviousAction previous{handled.signal_number, {}};
+        PreviousAction previous{handled.signal_number, handled.handling == Handling::Ignored, {}};
         sigaction(handled.signal_number, nullptr, &previous.action);
         previous_actions_.push_back(previous);
         // A signal ignored from the start (nohup, a shell's background job)
@@ -333,18 +333,19 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::restore_ignored_signals() {
     for (const PreviousAction& previous : previous_actions_) {
-        if (previous.signal_number == SIGPIPE || previous.signal_number == SIGXFSZ) {
+        if (previous.ignored_by_session) {
             sigaction(previous.signal_number, &previous.action, nullptr);
         }
     }
 }
 
-// Changes the process's signal actions, which the session owns.
-// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 void TerminalSession::ignore_signals_again() {
     const struct sigaction ignore = action_for(Handling::Ignored);
-    sigaction(SIGPIPE, &ignore, nullptr);
-    sigaction(SIGXFSZ, &ignore, nullptr);
+    for (const PreviousAction& previous : previous_actions_) {
+        if (previous.ignored_by_session) {
+            sigaction(previous.signal_number, &ignore, nullptr);
+        }
+    }
 }
 
 void TerminalSession::leave_modes_for(bool child) {

@@ -70,6 +70,7 @@ class TerminalSession {
   private:
     struct PreviousAction {
         int signal_number;
+        bool ignored_by_session;  // SIGPIPE, SIGXFSZ
         struct sigaction action;
     };
     void leave_modes_for(bool child);
