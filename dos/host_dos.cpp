@@ -186,7 +186,7 @@ HostFolder HostDos::host_folder(const DriveRoot& root, const std::vector<std::st
                                 std::size_t count) {
     HostFolder folder = root_folder(root);
     for (std::size_t i = 0; i < count; ++i) {
-        auto entry = find_entry(root, folder, names[i]);
+        auto entry = find_entry(root, folder, names[i], memo_);
         if (!entry || !S_ISDIR(entry->info.st_mode)) {
             throw RunError(err::kPathNotFound);
         }
@@ -294,7 +294,8 @@ void HostDos::change_directory(std::string_view path) {
 Subdirectories HostDos::subdirectories(std::string_view directory) {
     Resolved resolved = resolve(directory, Use::Directory);
     DriveRoot root = host_root(*resolved.drive);
-    return subfolder_names(root, host_folder(root, resolved.names, resolved.names.size()));
+    HostFolder folder = host_folder(root, resolved.names, resolved.names.size());
+    return subfolder_names(root, folder, memo_);
 }
 
 FolderStamp HostDos::folder_stamp(std::string_view directory) {
@@ -323,7 +324,7 @@ void HostDos::make_one_directory(std::string_view path) {
     DriveRoot root = host_root(*resolved.drive);
     HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
     const std::string& name = resolved.names.back();
-    if (find_entry(root, parent, name)) {
+    if (find_entry(root, parent, name, memo_)) {
         throw RunError(err::kPathFileAccessError);
     }
     if (::mkdirat(parent.fd->get(), cp850_to_utf8(name).c_str(), 0777) != 0) {
@@ -350,7 +351,7 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
     }
     location.name = resolved.names.back();
     HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
-    auto found = find_entry(root, parent, location.name);
+    auto found = find_entry(root, parent, location.name, memo_);
     if (!found) {
         if (resolved.directory_only) {
             throw RunError(err::kPathNotFound);

@@ -108,12 +108,13 @@ class HostDos : public Services {
     // The root's handle; 71 for a removable drive without its folder.
     static DriveRoot host_root(const DriveState& drive);
     // The host folder of the first count names; 76 when one is missing.
-    static HostFolder host_folder(const DriveRoot& root, const std::vector<std::string>& names,
-                                  std::size_t count);
+    HostFolder host_folder(const DriveRoot& root, const std::vector<std::string>& names,
+                           std::size_t count);
     static std::string dos_text(char letter, const std::vector<std::string>& names);
 
     std::vector<DriveState> drives_;  // A to Z
     char current_drive_ = 'C';
+    FolderMemo memo_;  // the last folder read whole by a lookup
 };
 
 }  // namespace dos

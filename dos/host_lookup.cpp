@@ -73,6 +73,55 @@ FolderStamp stamp_of(int folder) {
     return stamp;
 }
 
+// What an entry is, from the type the listing gives where it gives one.
+FolderMemo::Kind kind_of(int folder, const dirent& entry) {
+    unsigned char type = entry.d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return FolderMemo::Kind::Other;
+        }
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    switch (type) {
+        case DT_DIR:
+            return FolderMemo::Kind::Folder;
+        case DT_LNK:
+            return FolderMemo::Kind::Link;
+        default:
+            return FolderMemo::Kind::Other;
+    }
+}
+
+void sorted_once(NameList& names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    names.shrink_to_fit();
+}
+
+// The subfolders as the memo knows them, when it holds the folder and no
+// link, whose target would need a look.
+std::optional<NameList> subfolders_known(const FolderMemo& memo, const FolderStamp& now) {
+    const auto* known = memo.entries(now);
+    if (known == nullptr || std::any_of(known->begin(), known->end(), [](const auto& entry) {
+            return entry.kind == FolderMemo::Kind::Link;
+        })) {
+        return std::nullopt;
+    }
+    const auto is_folder = [](const FolderMemo::Entry& entry) {
+        return entry.kind == FolderMemo::Kind::Folder;
+    };
+    NameList names;
+    names.reserve(static_cast<std::size_t>(std::count_if(known->begin(), known->end(), is_folder)));
+    for (const FolderMemo::Entry& entry : *known) {
+        if (is_folder(entry)) {
+            names.push_back(entry.name);
+        }
+    }
+    sorted_once(names);
+    return names;
+}
+
 // Opens a folder handle for reading its entries.
 DirHandle list_folder(int folder) {
     UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -205,12 +254,17 @@ HostFolder root_folder(const DriveRoot& root) {
 }
 
 std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
-                                     std::string_view dos_name) {
+                                     std::string_view dos_name, FolderMemo& memo) {
     std::string host_name = cp850_to_utf8(dos_name);
     FoundEntry found;
     if (::fstatat(folder.fd->get(), host_name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
         // No entry of exactly that name: one whose DOS name matches, the
         // first in byte order when several do.
+        const FolderStamp stamp = stamp_of(folder.fd->get());
+        if (const auto* known = memo.entries(stamp);
+            known != nullptr && !FolderMemo::holds_name(*known, dos_name)) {
+            return std::nullopt;
+        }
         DirHandle dir = list_folder(folder.fd->get());
         if (!dir) {
             if (means_missing(errno)) {
@@ -219,14 +273,21 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
             throw_host_error(errno, HostOperation::Directory);
         }
         std::optional<std::string> match;
+        std::vector<FolderMemo::Entry> entries;
         while (const dirent* entry = next_entry(dir)) {
-            if (dos_name_of(entry->d_name) == dos_name && (!match || entry->d_name < *match)) {
+            auto name = dos_name_of(entry->d_name);
+            if (!name) {
+                continue;
+            }
+            if (*name == dos_name && (!match || entry->d_name < *match)) {
                 match = entry->d_name;
             }
+            entries.push_back({ShortName(*name), kind_of(folder.fd->get(), *entry)});
         }
         if (errno != 0) {
             throw_host_error(errno, HostOperation::Directory);
         }
+        memo.keep(stamp, std::move(entries));
         if (!match ||
             ::fstatat(folder.fd->get(), match->c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
             return std::nullopt;
@@ -255,8 +316,13 @@ FolderStamp folder_stamp_of(const HostFolder& folder) {
     return stamp_of(folder.fd->get());
 }
 
-Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder) {
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
+                               const FolderMemo& memo) {
     Subdirectories listing{stamp_of(folder.fd->get()), {}};
+    if (auto names = subfolders_known(memo, listing.stamp)) {
+        listing.names = std::move(*names);
+        return listing;
+    }
     DirHandle dir = list_folder(folder.fd->get());
     if (!dir) {
         throw_host_error(errno, HostOperation::Directory);
@@ -290,9 +356,7 @@ Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder) 
     if (errno != 0) {
         throw_host_error(errno, HostOperation::Directory);
     }
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    names.shrink_to_fit();
+    sorted_once(names);
     return listing;
 }
 

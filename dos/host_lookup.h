@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/folder_memo.h"
 #include "dos/services.h"
 #include "dos/unique_fd.h"
 
@@ -67,18 +68,20 @@ HostFolder root_folder(const DriveRoot& root);
 // name, else the one whose name, taken as a DOS name, is the same whatever its
 // case. A symbolic link counts only when what it names lies inside the drive,
 // and is then replaced by that. nullopt when there is none; a RunError when
-// the host cannot look (no handle left, an I/O error).
+// the host cannot look (no handle left, an I/O error). A read of the whole
+// folder is kept in the memo, and a name the memo lacks is not looked for.
 std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
-                                     std::string_view dos_name);
+                                     std::string_view dos_name, FolderMemo& memo);
 
 // Opens a found folder entry; nullopt when it is gone or no longer a folder,
 // a RunError when the host cannot open it.
 std::optional<HostFolder> open_folder(const HostEntry& entry);
 
 // The DOS names of the entries of a host folder that are folders inside the
-// drive, sorted, each once, with the folder's stamp. One read of the folder;
-// only links cost a look.
-Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder);
+// drive, sorted, each once, with the folder's stamp. One read of the folder,
+// or none when the memo holds it and it has no links; only links cost a look.
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
+                               const FolderMemo& memo);
 
 // The stamp of an open folder; a RunError when the host cannot look at it.
 FolderStamp folder_stamp_of(const HostFolder& folder);

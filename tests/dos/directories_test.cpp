@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
@@ -209,6 +211,62 @@ TEST_F(Directories, CaseVariantsOfOneNameAreListedOnce) {
     fs::create_directories(c_ / "install/data");
     fs::create_directories(c_ / "install/DATA");
     EXPECT_EQ(subdirectories("C:\\INSTALL"), Names{"DATA"});
+}
+
+// Waits until the folder's last change lies before the clock's tick, when
+// what was read of it is vouched for by its stamp.
+void wait_until_settled(dos::HostDos& host, const std::string& path) {
+    for (int wait = 0; wait < 1000 && !host.folder_stamp(path).settled; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(host.folder_stamp(path).settled);
+}
+
+TEST_F(Directories, AFolderReadForAMissingNameIsReadAgainOnceItChanges) {
+    const fs::path install = c_ / "install";
+    fs::create_directories(install / "alpha");
+    wait_until_settled(*host_, "C:\\INSTALL");
+    // The lookup of a missing name reads the whole folder; the listing that
+    // follows in the unchanged folder answers from that read.
+    EXPECT_EQ(error_of([&] { host_->open_input("C:\\INSTALL\\DIR.DAT"); }),
+              dos::err::kFileNotFound);
+    EXPECT_EQ(subdirectories("C:\\INSTALL"), Names{"ALPHA"});
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        Names subdirectories;  // listed afterwards
+        bool record_found;     // whether DIR.DAT opens afterwards
+    };
+    const Change changes[] = {
+        {"the record written in small letters",
+         [&] { testing_support::write_file(install / "dir.dat", "C:\\\r\n"); },
+         {"ALPHA"},
+         true},
+        {"a folder made",
+         [&] { fs::create_directories(install / "beta"); },
+         {"ALPHA", "BETA"},
+         true},
+        {"a link to a folder inside the drive",
+         [&] { fs::create_directory_symlink(install / "alpha", install / "gamma"); },
+         {"ALPHA", "BETA", "GAMMA"},
+         true},
+        {"the record removed",
+         [&] { fs::remove(install / "dir.dat"); },
+         {"ALPHA", "BETA", "GAMMA"},
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        wait_until_settled(*host_, "C:\\INSTALL");
+        EXPECT_EQ(error_of([&] { host_->open_input("C:\\INSTALL\\DIR.DAT"); }),
+                  change.record_found ? 0 : dos::err::kFileNotFound);
+        EXPECT_EQ(subdirectories("C:\\INSTALL"), change.subdirectories);
+        EXPECT_EQ(error_of([&] { host_->open_input("C:\\INSTALL\\NOPE.DAT"); }),
+                  dos::err::kFileNotFound);
+        EXPECT_EQ(subdirectories("C:\\INSTALL"), change.subdirectories);
+    }
 }
 
 TEST_F(Directories, ToHostStaysInsideTheDrive) {
