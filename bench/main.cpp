@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -22,6 +24,8 @@ std::vector<Benchmark>& registry() {
 // Runs every benchmark, or only those whose names contain the first argument.
 int main(int argc, char** argv) {
     const std::string_view filter = argc > 1 ? argv[1] : "";
+    // What a program under measurement leaves behind comes back to be reaped.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     int failures = 0;
     for (const auto& benchmark : bench::registry()) {
         if (benchmark.name.find(filter) == std::string::npos) {

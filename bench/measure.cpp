@@ -35,7 +35,7 @@ namespace {
 
 // Memory-backed where the machine has it: removing 100,000 folders from a
 // journalled disk takes minutes, from memory a second.
-std::filesystem::path temp_base() {
+std::filesystem::path memory_base() {
     std::filesystem::path shm = "/dev/shm";
     std::error_code ec;
     if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) {
@@ -54,8 +54,10 @@ double growth_exponent(const std::vector<double>& sizes, const std::vector<doubl
     return std::log(values.back() / values.front()) / std::log(sizes.back() / sizes.front());
 }
 
-TempDir::TempDir(std::string_view prefix) {
-    std::string pattern = (temp_base() / (std::string(prefix) + "XXXXXX")).string();
+TempDir::TempDir(std::string_view prefix, TempBase base) {
+    const std::filesystem::path parent =
+        base == TempBase::memory ? memory_base() : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }
@@ -74,19 +76,11 @@ dos::Drive drive_c(const std::filesystem::path& root) {
     return drive;
 }
 
-void make_subdirectories(const std::filesystem::path& parent, int count) {
-    for (int i = 0; i < count; ++i) {
-        std::array<char, 16> name{};
-        std::snprintf(name.data(), name.size(), "D%07d", i);
-        std::filesystem::create_directory(parent / name.data());
-    }
-}
-
 namespace {
 
 // A kB figure of a process's status ("VmRSS", "VmHWM").
-double status_kib(std::string_view field, const std::string& process = "self") {
-    std::ifstream status("/proc/" + process + "/status");
+double status_kib(std::string_view field) {
+    std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
@@ -179,10 +173,6 @@ ChildResult run_in_child(const std::function<std::vector<double>()>& work) {
         result.figures.push_back(figure);
     }
     return result;
-}
-
-double peak_memory_kib(pid_t pid) {
-    return status_kib("VmHWM", std::to_string(pid));
 }
 
 std::filesystem::path installer_disk() {

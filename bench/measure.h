@@ -30,11 +30,16 @@ double median(std::vector<double> values);
 // largest size: the exponent k of value ~ size^k. 1 is linear growth, 0 none.
 double growth_exponent(const std::vector<double>& sizes, const std::vector<double>& values);
 
-// A folder of its own in memory (/dev/shm) where the machine has it, else
-// under the temporary folder; removed with all it holds.
+// Where a temporary folder is made: in memory (/dev/shm) where the machine
+// has it, else in the temporary folder; or in the temporary folder, on the
+// file system a user's folders are on.
+enum class TempBase { memory, temporary_folder };
+
+// A folder of its own; removed with all it holds.
 class TempDir {
   public:
-    explicit TempDir(std::string_view prefix = "installer-bench-");
+    explicit TempDir(std::string_view prefix = "installer-bench-",
+                     TempBase base = TempBase::memory);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -47,9 +52,6 @@ class TempDir {
 // A fixed drive C: on the host folder.
 dos::Drive drive_c(const std::filesystem::path& root);
 
-// Creates count subdirectories with DOS names D0000000, D0000001, ...
-void make_subdirectories(const std::filesystem::path& parent, int count);
-
 // What a measurement run in a child process gave: its figures and how far its
 // resident memory rose above what it had when the work began.
 struct ChildResult {
@@ -61,10 +63,6 @@ struct ChildResult {
 // same heap and its peak memory is its own. A failure in the child is thrown
 // here as std::runtime_error with its message.
 ChildResult run_in_child(const std::function<std::vector<double>()>& work);
-
-// The peak resident memory of a running process since it last started a
-// program (the kernel's VmHWM); 0 when it cannot be read.
-double peak_memory_kib(pid_t pid);
 
 // The folder of the assembled installer: INSTALLER_DISK if set, else the
 // folder "disk" beside the benchmark program's folder.

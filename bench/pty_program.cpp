@@ -1,0 +1,389 @@
+#include "bench/pty_program.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace bench {
+
+namespace {
+
+constexpr Millis kGraceTime{1'000};
+constexpr Millis kKillTime{5'000};
+
+[[noreturn]] void exec_command(const Command& command) {
+    if (chdir(command.directory.c_str()) != 0) {
+        _exit(126);
+    }
+    for (const auto& [name, value] : command.environment) {
+        if (value.empty()) {
+            unsetenv(name.c_str());
+        } else {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    close_range(3, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::vector<char*> args;
+    args.reserve(command.argv.size() + 1);
+    for (const auto& arg : command.argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int open_pidfd(pid_t pid) {
+    const auto fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        throw std::system_error(errno, std::generic_category(), "pidfd_open");
+    }
+    return fd;
+}
+
+double peak_kib_of(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::strtod(line.c_str() + 6, nullptr);
+        }
+    }
+    return 0;
+}
+
+int poll_ms(Millis wait) {
+    return static_cast<int>(std::clamp<Millis::rep>(wait.count(), 0, 60'000));
+}
+
+// Reaps every child that has ended and that nobody waits for: the orphans of
+// a program's process group come to the benchmark, which is their subreaper.
+void reap_orphans() {
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+}  // namespace
+
+void shed_memory() {
+    malloc_trim(0);
+}
+
+PtyProgram::PtyProgram(Command command) : name_(command.argv.at(0)) {
+    shed_memory();
+    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    started_ = Clock::now();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) {
+        throw std::system_error(errno, std::generic_category(), "forkpty");
+    }
+    if (pid_ == 0) {
+        exec_command(command);
+    }
+    pidfd_ = open_pidfd(pid_);
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    output_.reserve(1 << 16);
+}
+
+PtyProgram::~PtyProgram() {
+    try {
+        end();
+    } catch (...) {
+        // A destructor keeps going: the group has had its SIGKILL.
+    }
+    close(master_);
+    close(pidfd_);
+    reap_orphans();
+}
+
+Clock::time_point PtyProgram::arrival(std::size_t offset) const {
+    const auto read = std::upper_bound(
+        reads_.begin(), reads_.end(), offset,
+        [](std::size_t wanted, const auto& entry) { return wanted < entry.first; });
+    if (read == reads_.end()) {
+        fail("no byte at offset " + std::to_string(offset));
+    }
+    return read->second;
+}
+
+Clock::time_point PtyProgram::last_arrival() const {
+    return reads_.empty() ? started_ : reads_.back().second;
+}
+
+bool PtyProgram::read_once(Millis wait) {
+    std::array<pollfd, 2> fds{{{.fd = hung_up_ ? -1 : master_, .events = POLLIN, .revents = 0},
+                               {.fd = ending_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}}};
+    if (poll(fds.data(), fds.size(), poll_ms(wait)) < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "poll");
+    }
+    bool arrived = false;
+    if (fds[0].revents != 0) {
+        std::array<char, 1 << 16> buffer{};
+        const ssize_t n = read(master_, buffer.data(), buffer.size());
+        if (n > 0) {
+            output_.append(buffer.data(), static_cast<std::size_t>(n));
+            reads_.emplace_back(output_.size(), Clock::now());
+            arrived = true;
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // EIO: every holder of the terminal's other side has closed it.
+            hung_up_ = true;
+        }
+    }
+    if (fds[1].revents != 0) {
+        reap();
+    }
+    return arrived;
+}
+
+// The program has ended: the rest of its process group goes with it, then
+// the program is reaped.
+bool PtyProgram::reap() {
+    if (ending_) {
+        return true;
+    }
+    const auto seen = Clock::now();
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid == 0) {
+        return false;
+    }
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) {
+        throw std::system_error(errno, std::generic_category(), "wait4");
+    }
+    ending_ = Ending{.status = status, .at = seen};
+    return true;
+}
+
+std::size_t PtyProgram::wait_for(std::string_view text, std::size_t from, Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (std::size_t scanned = from;;) {
+        if (const auto found = output_.find(text, scanned); found != std::string::npos) {
+            return found;
+        }
+        if (output_.size() >= text.size()) {
+            scanned = std::max(scanned, output_.size() - text.size() + 1);
+        }
+        if (hung_up_) {
+            fail("ended before \"" + std::string(text) + "\" came");
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            fail("\"" + std::string(text) + "\" did not come in time");
+        }
+        read_once(std::chrono::ceil<Millis>(deadline - now));
+    }
+}
+
+void PtyProgram::wait_output(std::size_t from, Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (output_.size() <= from) {
+        if (hung_up_) {
+            fail("ended before it answered");
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            fail("did not answer in time");
+        }
+        read_once(std::chrono::ceil<Millis>(deadline - now));
+    }
+}
+
+void PtyProgram::wait_quiet(Millis quiet, Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    auto silent_since = Clock::now();
+    while (!hung_up_) {
+        const auto now = Clock::now();
+        if (now - silent_since >= quiet) {
+            return;
+        }
+        if (now >= deadline) {
+            fail("did not fall silent in time");
+        }
+        if (read_once(std::chrono::ceil<Millis>(std::min(silent_since + quiet, deadline) - now))) {
+            silent_since = Clock::now();
+        }
+    }
+}
+
+Clock::time_point PtyProgram::send(std::string_view bytes, Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::optional<Clock::time_point> first;
+    while (!bytes.empty()) {
+        if (hung_up_ || ending_) {
+            fail("ended while its input was written");
+        }
+        if (Clock::now() >= deadline) {
+            fail("did not take its input in time");
+        }
+        if (!first) {
+            first = Clock::now();
+        }
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "write to the terminal");
+        }
+        // Its input is full: take its output while it reads.
+        pollfd fd{.fd = master_, .events = POLLOUT, .revents = 0};
+        if (poll(&fd, 1, 0) == 0) {
+            read_once(Millis(1));
+        }
+    }
+    return first.value_or(Clock::now());
+}
+
+double PtyProgram::peak_kib_now() const {
+    return peak_kib_of(pid_);
+}
+
+Ending PtyProgram::wait_end(Millis timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!ending_) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            fail("did not end in time");
+        }
+        read_once(std::chrono::ceil<Millis>(deadline - now));
+    }
+    return *ending_;
+}
+
+Ending PtyProgram::end() {
+    if (ending_) {
+        return *ending_;
+    }
+    kill(-pid_, SIGTERM);
+    const auto start = Clock::now();
+    bool killed = false;
+    while (!reap()) {
+        const auto waited = Clock::now() - start;
+        if (!killed && waited >= kGraceTime) {
+            kill(-pid_, SIGKILL);
+            killed = true;
+        }
+        if (waited >= kGraceTime + kKillTime) {
+            fail("did not end even when killed");
+        }
+        // Keep its output flowing, so that it can write its last bytes.
+        read_once(Millis(10));
+    }
+    return *ending_;
+}
+
+void PtyProgram::fail(const std::string& what) const {
+    throw std::runtime_error(name_ + " " + what + " (" + std::to_string(output_.size()) +
+                             " bytes of output)");
+}
+
+namespace {
+
+// Starts the command in a process group of its own without a terminal; the
+// time just before the fork.
+std::pair<pid_t, Clock::time_point> start_process(const Command& command, bool traced) {
+    shed_memory();
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::system_error(errno, std::generic_category(), "fork");
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (traced) {
+            ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        }
+        exec_command(command);
+    }
+    setpgid(pid, pid);
+    return {pid, start};
+}
+
+void check_success(const Command& command, int status) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(command.argv.at(0) + " failed with status " +
+                                 std::to_string(status));
+    }
+}
+
+}  // namespace
+
+double run_process(const Command& command, Millis timeout) {
+    const auto [pid, start] = start_process(command, false);
+    const int pidfd = open_pidfd(pid);
+    pollfd fd{.fd = pidfd, .events = POLLIN, .revents = 0};
+    const bool ended = poll(&fd, 1, poll_ms(timeout)) > 0;
+    const auto end = Clock::now();
+    close(pidfd);
+    kill(-pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reap_orphans();
+    if (!ended) {
+        throw std::runtime_error(command.argv.at(0) + " did not end in time");
+    }
+    check_success(command, status);
+    return seconds_between(start, end);
+}
+
+double peak_kib_at_exit(const Command& command, Millis timeout) {
+    const pid_t pid = start_process(command, true).first;
+    const auto deadline = Clock::now() + timeout;
+    double peak_kib = 0;
+    int status = 0;
+    for (;;) {
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == 0) {
+            if (Clock::now() >= deadline) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                throw std::runtime_error(command.argv.at(0) + " did not end in time");
+            }
+            usleep(200);
+            continue;
+        }
+        if (got < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
+            break;
+        }
+        // Stopped: after the exec, at the exit, or by a signal it is given.
+        int signal = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            peak_kib = peak_kib_of(pid);
+        } else if (WSTOPSIG(status) == SIGTRAP && peak_kib == 0) {
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+        } else {
+            signal = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, signal);
+    }
+    reap_orphans();
+    check_success(command, status);
+    return peak_kib;
+}
+
+}  // namespace bench

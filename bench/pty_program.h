@@ -1,0 +1,113 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/measure.h"
+
+namespace bench {
+
+using Millis = std::chrono::milliseconds;
+
+// What to start: the program with its arguments, the folder it starts in, and
+// the variables set on top of the benchmark's own environment (an empty value
+// removes the variable).
+struct Command {
+    std::vector<std::string> argv;
+    std::filesystem::path directory;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// How a process ended: its wait status and when the benchmark saw the end.
+struct Ending {
+    int status = 0;
+    Clock::time_point at;
+};
+
+// A program on an 80 x 25 pseudo-terminal of its own, in a session and
+// process group of its own. Every byte it writes is kept with the time its
+// read brought it. Every wait has a time-out and throws std::runtime_error
+// when it passes, or when the program ends before what was waited for came;
+// the destructor ends the whole process group and reaps the program.
+class PtyProgram {
+  public:
+    explicit PtyProgram(Command command);
+    ~PtyProgram();
+    PtyProgram(const PtyProgram&) = delete;
+    PtyProgram& operator=(const PtyProgram&) = delete;
+
+    // Just before the fork.
+    Clock::time_point started() const { return started_; }
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return output_; }
+    std::size_t size() const { return output_.size(); }
+    // When the byte at this offset of the output arrived.
+    Clock::time_point arrival(std::size_t offset) const;
+    Clock::time_point last_arrival() const;
+
+    // Reads until the text is in the output at or after `from`; its offset.
+    std::size_t wait_for(std::string_view text, std::size_t from = 0, Millis timeout = kTimeout);
+    // Reads until the output has more than `from` bytes.
+    void wait_output(std::size_t from, Millis timeout = kTimeout);
+    // Reads until no byte has come for `quiet`.
+    void wait_quiet(Millis quiet, Millis timeout = kTimeout);
+    // Writes the bytes whole, reading the output meanwhile, so that a program
+    // that writes while it reads cannot stall the write; the time just before
+    // the first write.
+    Clock::time_point send(std::string_view bytes, Millis timeout = kTimeout);
+
+    // The peak resident memory of the program so far (the kernel's VmHWM),
+    // read while it runs. The kernel's ru_maxrss would also count the copy
+    // of the benchmark that the fork made before the program started.
+    double peak_kib_now() const;
+
+    // Waits until the program ends on its own.
+    Ending wait_end(Millis timeout = kTimeout);
+    // Ends the program and its process group (SIGTERM, then SIGKILL after a
+    // grace time) and reaps it; the ending as it was if it had already ended.
+    Ending end();
+
+    static constexpr Millis kTimeout{20'000};
+
+  private:
+    // One poll of the terminal and of the program's end, at most `wait`
+    // long; reads what is there. False when nothing arrived.
+    bool read_once(Millis wait);
+    bool reap();
+    [[noreturn]] void fail(const std::string& what) const;
+
+    std::string name_;
+    Clock::time_point started_;
+    int master_ = -1;
+    int pidfd_ = -1;
+    pid_t pid_ = -1;
+    bool hung_up_ = false;
+    std::optional<Ending> ending_;
+    std::string output_;
+    // After each read: the output's size and the time.
+    std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
+};
+
+// A whole process run without a terminal (standard input, output and error
+// on /dev/null): the seconds from the fork until the kernel reports its end.
+// Throws std::runtime_error when the program cannot be started, does not end
+// within the time-out, or exits other than with 0.
+double run_process(const Command& command, Millis timeout = PtyProgram::kTimeout);
+
+// The same run, traced: the peak resident memory of the program (VmHWM) as
+// it stands when the program exits, read while the kernel holds the process
+// at its exit. The trace costs time, so this run is not timed.
+double peak_kib_at_exit(const Command& command, Millis timeout = PtyProgram::kTimeout);
+
+// Returns the benchmark's unused heap to the system: a forked child's peak
+// memory counts what it shares with the benchmark at the fork.
+void shed_memory();
+
+}  // namespace bench

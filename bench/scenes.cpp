@@ -1,0 +1,182 @@
+#include "bench/scenes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+namespace bench {
+
+namespace {
+
+constexpr int kNameDigits = 7;
+
+// What every program here gets: a terminal type with 256 colours and a UTF-8
+// locale, and drive C: on the folder it starts in.
+std::vector<std::pair<std::string, std::string>> terminal_environment() {
+    return {{"TERM", "xterm-256color"},
+            {"LANG", "C.UTF-8"},
+            {"LC_ALL", ""},
+            {"DOS_DRIVES", ""},
+            {"COMSPEC", ""}};
+}
+
+std::filesystem::path beside_benchmark(std::string_view name) {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+}  // namespace
+
+InstallerCopy::InstallerCopy() : folder_("installer-bench-disk-", TempBase::temporary_folder) {
+    const std::filesystem::path disk = installer_disk();
+    if (!std::filesystem::exists(disk / "PLACIFY.EXE")) {
+        throw std::runtime_error("no PLACIFY.EXE in " + disk.string() +
+                                 " (set INSTALLER_DISK to the installer folder)");
+    }
+    std::filesystem::copy(disk, path(), std::filesystem::copy_options::recursive);
+    reset();
+}
+
+// Removing the subfolders by name is much faster than a walk of the folder.
+InstallerCopy::~InstallerCopy() {
+    const int folder = open(path().c_str(), O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; folder >= 0 && i < subfolders_; ++i) {
+        unlinkat(folder, subfolder_name(i).c_str(), AT_REMOVEDIR);
+    }
+    if (folder >= 0) {
+        close(folder);
+    }
+}
+
+void InstallerCopy::reset() const {
+    std::filesystem::remove(path() / "DIR.DAT");
+    std::filesystem::remove_all(path() / "SENTRIVO");
+}
+
+void InstallerCopy::grow_to(int count) {
+    const int folder = open(path().c_str(), O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        throw std::system_error(errno, std::generic_category(), "open " + path().string());
+    }
+    for (; subfolders_ < count; ++subfolders_) {
+        if (mkdirat(folder, subfolder_name(subfolders_).c_str(), 0755) != 0 && errno != EEXIST) {
+            const int error = errno;
+            close(folder);
+            throw std::system_error(error, std::generic_category(), "mkdir");
+        }
+    }
+    close(folder);
+}
+
+// "D" and seven digits in which no digit follows itself, so that the name
+// goes to the terminal as it is even from a writer that sends a run of one
+// character as a repeat. Digit k of the index in base 9 picks the k-th of
+// the digits that differ from the one before, so the names sort as their
+// indexes.
+std::string InstallerCopy::subfolder_name(int index) {
+    std::string name(1 + kNameDigits, 'D');
+    int rest = index;
+    for (int position = kNameDigits; position >= 1; --position) {
+        name[static_cast<std::size_t>(position)] = static_cast<char>(rest % 9);
+        rest /= 9;
+    }
+    char before = 'D';
+    for (std::size_t position = 1; position < name.size(); ++position) {
+        const int pick = name[position];
+        char digit = static_cast<char>('0' + pick);
+        if (before >= '0' && before <= digit) {
+            ++digit;
+        }
+        name[position] = digit;
+        before = digit;
+    }
+    return name;
+}
+
+namespace {
+
+Command in_terminal(std::vector<std::string> argv, const std::filesystem::path& folder) {
+    return {.argv = std::move(argv), .directory = folder, .environment = terminal_environment()};
+}
+
+}  // namespace
+
+Command placify(const InstallerCopy& copy) {
+    return in_terminal({(copy.path() / "PLACIFY.EXE").string()}, copy.path());
+}
+
+Command welcome(const InstallerCopy& copy) {
+    return in_terminal({(copy.path() / "WELCOME.EXE").string()}, copy.path());
+}
+
+Command command_com(const InstallerCopy& copy, std::string tail) {
+    return in_terminal({(copy.path() / "COMMAND.COM").string(), std::move(tail)}, copy.path());
+}
+
+Command dialog_inputbox(const std::filesystem::path& folder) {
+    return in_terminal(
+        {"dialog", "--inputbox", std::string(kInputboxText), "25", "80", "C:\\SENTRIVO"}, folder);
+}
+
+Command whiptail_inputbox(const std::filesystem::path& folder) {
+    return in_terminal(
+        {"whiptail", "--inputbox", std::string(kInputboxText), "25", "80", "C:\\SENTRIVO"}, folder);
+}
+
+Command dialog_chain(const std::filesystem::path& folder) {
+    return in_terminal({"sh", "-c",
+                        "dialog --inputbox '" + std::string(kInputboxText) +
+                            "' 25 80 'C:\\SENTRIVO' && exec /usr/bin/printf '" +
+                            std::string(kChainText) + "\\r\\n'"},
+                       folder);
+}
+
+Command floor_frame(const std::filesystem::path& folder) {
+    return in_terminal({beside_benchmark("floor_frame").string()}, folder);
+}
+
+Command bin_true(const std::filesystem::path& folder) {
+    return in_terminal({"/bin/true"}, folder);
+}
+
+Command ls(const std::filesystem::path& folder, bool sorted) {
+    Command command = in_terminal({"ls"}, folder);
+    if (!sorted) {
+        command.argv.emplace_back("-f");
+    }
+    command.argv.push_back(folder.string());
+    command.environment.emplace_back("LC_ALL", "C");
+    return command;
+}
+
+Drawn wait_drawn(PtyProgram& program, std::size_t from,
+                 std::initializer_list<std::string_view> texts) {
+    for (const auto text : texts) {
+        program.wait_for(text, from);
+    }
+    program.wait_quiet(kScreenQuiet);
+    return {.bytes = program.size() - from, .at = program.last_arrival()};
+}
+
+Answer press(PtyProgram& program, std::string_view key, Millis quiet) {
+    const std::size_t from = program.size();
+    const auto sent = program.send(key);
+    program.wait_output(from);
+    program.wait_quiet(quiet);
+    return {.bytes = program.size() - from,
+            .seconds = seconds_between(sent, program.last_arrival())};
+}
+
+void settle(PtyProgram& program, std::string_view key) {
+    program.send(key);
+    program.wait_quiet(kScreenQuiet);
+}
+
+double ratio(double value, double base) {
+    return base > 0 ? value / base : 0;
+}
+
+}  // namespace bench

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/measure.h"
+#include "bench/pty_program.h"
+
+namespace bench {
+
+// Output silent this long after a key means its answer is complete.
+inline constexpr Millis kKeyQuiet{100};
+// Output silent this long after the texts of a screen means it is drawn.
+inline constexpr Millis kScreenQuiet{250};
+
+// The keys as a terminal sends them.
+namespace keys {
+inline constexpr std::string_view kTab = "\t";
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kBackspace = "\x7f";
+inline constexpr std::string_view kDown = "\x1b[B";
+inline constexpr std::string_view kPageDown = "\x1b[6~";
+inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kPasteStart = "\x1b[200~";
+inline constexpr std::string_view kPasteEnd = "\x1b[201~";
+}  // namespace keys
+
+// A fresh copy of the installer folder (build/disk) in a folder of its own
+// under the temporary folder: no DIR.DAT, so the screens show their defaults.
+// It can be given numbered subfolders; all goes when it is destroyed.
+class InstallerCopy {
+  public:
+    InstallerCopy();
+    ~InstallerCopy();
+    InstallerCopy(const InstallerCopy&) = delete;
+    InstallerCopy& operator=(const InstallerCopy&) = delete;
+
+    const std::filesystem::path& path() const { return folder_.path(); }
+    // Back to the state of a first start: no DIR.DAT, no installation target.
+    void reset() const;
+    // Adds subfolders until there are `count`.
+    void grow_to(int count);
+    int subfolders() const { return subfolders_; }
+    // The name of the subfolder at this index; the names sort as their indexes.
+    static std::string subfolder_name(int index);
+
+  private:
+    TempDir folder_;
+    int subfolders_ = 0;
+};
+
+// The commands the benchmark starts, each in the folder given.
+Command placify(const InstallerCopy& copy);
+Command welcome(const InstallerCopy& copy);
+Command command_com(const InstallerCopy& copy, std::string tail);
+Command dialog_inputbox(const std::filesystem::path& folder);
+Command whiptail_inputbox(const std::filesystem::path& folder);
+// dialog's input box, then a new process that prints a line, as one chain.
+Command dialog_chain(const std::filesystem::path& folder);
+inline constexpr std::string_view kChainText = "next program";
+Command floor_frame(const std::filesystem::path& folder);
+Command bin_true(const std::filesystem::path& folder);
+// ls sorted and unsorted (-f), in the C locale, which sorts bytewise.
+Command ls(const std::filesystem::path& folder, bool sorted);
+
+// The text each screen is known by.
+inline constexpr std::string_view kPlacifyText = "Installation Location";
+inline constexpr std::string_view kWelcomeText = "Quit";
+inline constexpr std::string_view kInputboxText = "Installation directory:";
+inline constexpr std::string_view kFloorText = "One full frame";
+inline constexpr std::string_view kSetupText = "SETUP stand-in";
+
+// A screen drawn: every text has come after `from`, then the output fell
+// silent. Its bytes after `from` and the time of the last one.
+struct Drawn {
+    std::size_t bytes = 0;
+    Clock::time_point at;
+};
+Drawn wait_drawn(PtyProgram& program, std::size_t from,
+                 std::initializer_list<std::string_view> texts);
+
+// A key and its answer: the bytes that came until the output fell silent, and
+// the time from the key's write until the last of them.
+struct Answer {
+    std::size_t bytes = 0;
+    double seconds = 0;
+};
+Answer press(PtyProgram& program, std::string_view key, Millis quiet = kKeyQuiet);
+
+// A key whose answer is not measured, and may be none: written, then the
+// output left to fall silent.
+void settle(PtyProgram& program, std::string_view key);
+
+// A figure from runs: the median of the values.
+class Figures {
+  public:
+    void add(double value) { values_.push_back(value); }
+    double median() const { return bench::median(values_); }
+    bool empty() const { return values_.empty(); }
+
+  private:
+    std::vector<double> values_;
+};
+
+double ratio(double value, double base);
+
+}  // namespace bench
