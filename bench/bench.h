@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,20 @@
 namespace bench {
 
 // One figure of the benchmark program's output: printed as "name: value unit".
+// Throws Interrupted when the output has gone.
 void report(std::string_view name, double value, std::string_view unit);
+
+// The benchmark was asked to stop (SIGINT, SIGTERM, SIGHUP) or lost its
+// output: the measurements unwind, so that every program is ended and every
+// folder made is removed.
+struct Interrupted : std::runtime_error {
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+
+// Holds the stop signals back, so that they are taken at the next check.
+void hold_stop_signals();
+// Throws Interrupted when a stop signal is waiting.
+void stop_if_asked();
 
 // A benchmark is a named function that reports its figures.
 struct Benchmark {

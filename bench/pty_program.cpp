@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "bench/bench.h"
+
 namespace bench {
 
 namespace {
@@ -37,6 +39,7 @@ constexpr Millis kKillTime{5'000};
         }
     }
     close_range(3, ~0U, 0);
+    std::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -136,10 +139,9 @@ bool PtyProgram::read_once(Millis wait) {
     }
     bool arrived = false;
     if (fds[0].revents != 0) {
-        std::array<char, 1 << 16> buffer{};
-        const ssize_t n = read(master_, buffer.data(), buffer.size());
+        const ssize_t n = read(master_, buffer_.data(), buffer_.size());
         if (n > 0) {
-            output_.append(buffer.data(), static_cast<std::size_t>(n));
+            output_.append(buffer_.data(), static_cast<std::size_t>(n));
             reads_.emplace_back(output_.size(), Clock::now());
             arrived = true;
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -151,6 +153,11 @@ bool PtyProgram::read_once(Millis wait) {
         reap();
     }
     return arrived;
+}
+
+bool PtyProgram::read_unless_stopped(Millis wait) {
+    stop_if_asked();
+    return read_once(wait);
 }
 
 // The program has ended: the rest of its process group goes with it, then
@@ -190,7 +197,7 @@ std::size_t PtyProgram::wait_for(std::string_view text, std::size_t from, Millis
         if (now >= deadline) {
             fail("\"" + std::string(text) + "\" did not come in time");
         }
-        read_once(std::chrono::ceil<Millis>(deadline - now));
+        read_unless_stopped(std::chrono::ceil<Millis>(deadline - now));
     }
 }
 
@@ -204,7 +211,7 @@ void PtyProgram::wait_output(std::size_t from, Millis timeout) {
         if (now >= deadline) {
             fail("did not answer in time");
         }
-        read_once(std::chrono::ceil<Millis>(deadline - now));
+        read_unless_stopped(std::chrono::ceil<Millis>(deadline - now));
     }
 }
 
@@ -219,7 +226,8 @@ void PtyProgram::wait_quiet(Millis quiet, Millis timeout) {
         if (now >= deadline) {
             fail("did not fall silent in time");
         }
-        if (read_once(std::chrono::ceil<Millis>(std::min(silent_since + quiet, deadline) - now))) {
+        if (read_unless_stopped(
+                std::chrono::ceil<Millis>(std::min(silent_since + quiet, deadline) - now))) {
             silent_since = Clock::now();
         }
     }
@@ -249,7 +257,7 @@ Clock::time_point PtyProgram::send(std::string_view bytes, Millis timeout) {
         // Its input is full: take its output while it reads.
         pollfd fd{.fd = master_, .events = POLLOUT, .revents = 0};
         if (poll(&fd, 1, 0) == 0) {
-            read_once(Millis(1));
+            read_unless_stopped(Millis(1));
         }
     }
     return first.value_or(Clock::now());
@@ -266,7 +274,7 @@ Ending PtyProgram::wait_end(Millis timeout) {
         if (now >= deadline) {
             fail("did not end in time");
         }
-        read_once(std::chrono::ceil<Millis>(deadline - now));
+        read_unless_stopped(std::chrono::ceil<Millis>(deadline - now));
     }
     return *ending_;
 }
@@ -303,6 +311,7 @@ namespace {
 // Starts the command in a process group of its own without a terminal; the
 // time just before the fork.
 std::pair<pid_t, Clock::time_point> start_process(const Command& command, bool traced) {
+    stop_if_asked();
     shed_memory();
     const auto start = Clock::now();
     const pid_t pid = fork();

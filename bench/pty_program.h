@@ -80,6 +80,8 @@ class PtyProgram {
     // One poll of the terminal and of the program's end, at most `wait`
     // long; reads what is there. False when nothing arrived.
     bool read_once(Millis wait);
+    // The same in a wait the benchmark's user may stop.
+    bool read_unless_stopped(Millis wait);
     bool reap();
     [[noreturn]] void fail(const std::string& what) const;
 
@@ -91,6 +93,7 @@ class PtyProgram {
     bool hung_up_ = false;
     std::optional<Ending> ending_;
     std::string output_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
     // After each read: the output's size and the time.
     std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
 };

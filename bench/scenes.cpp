@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "bench/bench.h"
+
 namespace bench {
 
 namespace {
@@ -62,6 +64,14 @@ void InstallerCopy::grow_to(int count) {
         throw std::system_error(errno, std::generic_category(), "open " + path().string());
     }
     for (; subfolders_ < count; ++subfolders_) {
+        if (subfolders_ % 1024 == 0) {
+            try {
+                stop_if_asked();
+            } catch (...) {
+                close(folder);
+                throw;
+            }
+        }
         if (mkdirat(folder, subfolder_name(subfolders_).c_str(), 0755) != 0 && errno != EEXIST) {
             const int error = errno;
             close(folder);
