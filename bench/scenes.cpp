@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -87,20 +88,15 @@ void InstallerCopy::grow_to(int count) {
 // the digits that differ from the one before, so the names sort as their
 // indexes.
 std::string InstallerCopy::subfolder_name(int index) {
-    std::string name(1 + kNameDigits, 'D');
-    int rest = index;
-    for (int position = kNameDigits; position >= 1; --position) {
-        name[static_cast<std::size_t>(position)] = static_cast<char>(rest % 9);
-        rest /= 9;
+    std::array<int, kNameDigits> picks{};
+    for (int rest = index, position = kNameDigits - 1; position >= 0; --position, rest /= 9) {
+        picks.at(static_cast<std::size_t>(position)) = rest % 9;
     }
-    char before = 'D';
-    for (std::size_t position = 1; position < name.size(); ++position) {
-        const int pick = name[position];
-        char digit = static_cast<char>('0' + pick);
-        if (before >= '0' && before <= digit) {
-            ++digit;
-        }
-        name[position] = digit;
+    std::string name = "D";
+    int before = -1;
+    for (const int pick : picks) {
+        const int digit = before >= 0 && pick >= before ? pick + 1 : pick;
+        name += static_cast<char>('0' + digit);
         before = digit;
     }
     return name;
