@@ -95,8 +95,10 @@ void run() {
             unsorted.add(bench::run_process(ls_f) * 1e3);
         }
         bench::Figures ls_kib;
+        bench::Figures ls_f_kib;
         for (int i = 0; i < kMemoryRuns; ++i) {
             ls_kib.add(bench::peak_kib_at_exit(ls));
+            ls_f_kib.add(bench::peak_kib_at_exit(ls_f));
         }
         const std::string n = std::to_string(size);
         bench::report("startup." + n + ".placify", placify.median(), "ms");
@@ -110,6 +112,7 @@ void run() {
         bench::report("memory." + n + ".placify.per_folder_above_rest",
                       (placify_kib.median() - rest_kib.median()) * 1024 / size, "bytes");
         bench::report("memory." + n + ".ls", ls_kib.median(), "KiB");
+        bench::report("memory." + n + ".ls_f", ls_f_kib.median(), "KiB");
         if (size >= 10'000) {
             sizes.push_back(size);
             placify_ms.push_back(placify.median());

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <array>
@@ -89,7 +90,13 @@ void shed_memory() {
     malloc_trim(0);
 }
 
-PtyProgram::PtyProgram(Command command) : name_(command.argv.at(0)) {
+PtyProgram::PtyProgram(Command command)
+    : name_(command.argv.at(0)), terminal_(vterm_new(25, 80), vterm_free) {
+    if (!terminal_) {
+        throw std::runtime_error("cannot make the terminal emulator");
+    }
+    vterm_set_utf8(terminal_.get(), 1);
+    vterm_state_reset(vterm_obtain_state(terminal_.get()), 1);
     shed_memory();
     winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
     started_ = Clock::now();
@@ -100,7 +107,14 @@ PtyProgram::PtyProgram(Command command) : name_(command.argv.at(0)) {
     if (pid_ == 0) {
         exec_command(command);
     }
-    pidfd_ = open_pidfd(pid_);
+    try {
+        pidfd_ = open_pidfd(pid_);
+    } catch (...) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(master_);
+        throw;
+    }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     output_.reserve(1 << 16);
@@ -144,6 +158,7 @@ bool PtyProgram::read_once(Millis wait) {
             output_.append(buffer_.data(), static_cast<std::size_t>(n));
             reads_.emplace_back(output_.size(), Clock::now());
             arrived = true;
+            answer_queries(buffer_.data(), static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // EIO: every holder of the terminal's other side has closed it.
             hung_up_ = true;
@@ -153,6 +168,18 @@ bool PtyProgram::read_once(Millis wait) {
         reap();
     }
     return arrived;
+}
+
+void PtyProgram::answer_queries(const char* bytes, std::size_t size) {
+    vterm_input_write(terminal_.get(), bytes, size);
+    std::array<char, 256> answer{};
+    for (std::size_t n;
+         (n = vterm_output_read(terminal_.get(), answer.data(), answer.size())) > 0;) {
+        // The answer is short; a program that does not read its input loses it.
+        if (write(master_, answer.data(), n) < 0) {
+            return;
+        }
+    }
 }
 
 bool PtyProgram::read_unless_stopped(Millis wait) {
@@ -302,6 +329,9 @@ Ending PtyProgram::end() {
 }
 
 void PtyProgram::fail(const std::string& what) const {
+    if (ending_ && WIFEXITED(ending_->status) && WEXITSTATUS(ending_->status) == 127) {
+        throw std::runtime_error(name_ + " could not be started");
+    }
     throw std::runtime_error(name_ + " " + what + " (" + std::to_string(output_.size()) +
                              " bytes of output)");
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "bench/measure.h"
+
+struct VTerm;
 
 namespace bench {
 
@@ -33,9 +36,11 @@ struct Ending {
 
 // A program on an 80 x 25 pseudo-terminal of its own, in a session and
 // process group of its own. Every byte it writes is kept with the time its
-// read brought it. Every wait has a time-out and throws std::runtime_error
-// when it passes, or when the program ends before what was waited for came;
-// the destructor ends the whole process group and reaps the program.
+// read brought it, and goes through a terminal emulator (libvterm) that
+// follows the cursor and answers the program's queries at once, as the
+// terminal a user sits at does (the cursor position report above all). Every wait has a time-out
+// and throws std::runtime_error when it passes, or when the program ends before what was waited for
+// came; the destructor ends the whole process group and reaps the program.
 class PtyProgram {
   public:
     explicit PtyProgram(Command command);
@@ -82,6 +87,8 @@ class PtyProgram {
     bool read_once(Millis wait);
     // The same in a wait the benchmark's user may stop.
     bool read_unless_stopped(Millis wait);
+    // What the terminal answers to the bytes that came, written back.
+    void answer_queries(const char* bytes, std::size_t size);
     bool reap();
     [[noreturn]] void fail(const std::string& what) const;
 
@@ -94,6 +101,7 @@ class PtyProgram {
     std::optional<Ending> ending_;
     std::string output_;
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    std::unique_ptr<VTerm, void (*)(VTerm*)> terminal_;
     // After each read: the output's size and the time.
     std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
 };
