@@ -19,10 +19,16 @@ using testing_support::write_file;
 
 constexpr int kRuns = 250;
 
+struct RaceCase {
+    const char* name;
+    std::function<std::string(int)> line;
+    const char* made_inside;  // what a run that works leaves in C:\T\SUB, by its number
+};
+
 // COMMAND.COM while another process keeps exchanging C:\T\SUB with a link to
 // a folder outside the drive: each command either works inside the drive or
 // finds the folder missing, and never reaches outside.
-class ConfinementRace : public ::testing::Test {
+class ConfinementRace : public ::testing::TestWithParam<RaceCase> {
   protected:
     ConfinementRace() {
         fs::create_directories(c_ / "T/SUB");
@@ -40,45 +46,42 @@ class ConfinementRace : public ::testing::Test {
     testing_support::TempFolder outside_;
 };
 
-struct RaceCase {
-    const char* name;
-    std::function<std::string(int)> line;
-    const char* made_inside;  // what a run that works leaves in C:\T\SUB, by its number
-};
-
-const RaceCase kCases[] = {
-    {"Copy", [](int n) { return "COPY A.TXT T\\SUB\\R" + std::to_string(n) + ".TXT"; }, "R%d.TXT"},
-    {"EchoRedirected", [](int n) { return "ECHO x > T\\SUB\\F" + std::to_string(n) + ".TXT"; },
-     "F%d.TXT"},
-    {"Type", [](int) { return std::string("TYPE T\\SUB\\SECRET.TXT"); }, nullptr},
-    {"MakeDirectory", [](int n) { return "MD T\\SUB\\D" + std::to_string(n); }, "D%d"},
-};
-
-TEST_F(ConfinementRace, NothingOutsideIsReadCreatedOrChanged) {
+TEST_P(ConfinementRace, NothingOutsideIsReadCreatedOrChanged) {
+    const RaceCase& c = GetParam();
     const auto outside_before = snapshot(outside_.path());
-    for (const RaceCase& c : kCases) {
-        int worked = 0;
-        {
-            LinkSwapper swapper(c_ / "T/SUB", outside_.path());
-            ASSERT_TRUE(swapper.running());
-            for (int n = 0; n < kRuns; ++n) {
-                ChildResult result = run(c.line(n));
-                ASSERT_EQ(result.out.find("OUTSIDE"), std::string::npos) << c.name;
-                worked += result.exit_code == 0 && result.err.empty() ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(snapshot(outside_.path()), outside_before) << c.name;
-        EXPECT_GT(worked, 0) << c.name << ": the folder was never found";
-        if (c.made_inside != nullptr) {
-            int made = 0;
-            for (int n = 0; n < kRuns; ++n) {
-                char name[32];
-                std::snprintf(name, sizeof name, c.made_inside, n);
-                made += fs::exists(c_ / "T/SUB" / name) ? 1 : 0;
-            }
-            EXPECT_EQ(made, worked) << c.name << ": each run that worked made its entry inside";
+    int worked = 0;
+    {
+        LinkSwapper swapper(c_ / "T/SUB", outside_.path());
+        ASSERT_TRUE(swapper.running());
+        for (int n = 0; n < kRuns; ++n) {
+            ChildResult result = run(c.line(n));
+            ASSERT_EQ(result.out.find("OUTSIDE"), std::string::npos);
+            worked += result.exit_code == 0 && result.err.empty() ? 1 : 0;
         }
     }
+    EXPECT_EQ(snapshot(outside_.path()), outside_before);
+    EXPECT_GT(worked, 0) << "the folder was never found";
+    if (c.made_inside != nullptr) {
+        int made = 0;
+        for (int n = 0; n < kRuns; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, c.made_inside, n);
+            made += fs::exists(c_ / "T/SUB" / name) ? 1 : 0;
+        }
+        EXPECT_EQ(made, worked) << "each run that worked made its entry inside";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ConfinementRace,
+    ::testing::Values(
+        RaceCase{"Copy", [](int n) { return "COPY A.TXT T\\SUB\\R" + std::to_string(n) + ".TXT"; },
+                 "R%d.TXT"},
+        RaceCase{"EchoRedirected",
+                 [](int n) { return "ECHO x > T\\SUB\\F" + std::to_string(n) + ".TXT"; },
+                 "F%d.TXT"},
+        RaceCase{"Type", [](int) { return std::string("TYPE T\\SUB\\SECRET.TXT"); }, nullptr},
+        RaceCase{"MakeDirectory", [](int n) { return "MD T\\SUB\\D" + std::to_string(n); }, "D%d"}),
+    [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
 
 }  // namespace
