@@ -82,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "F%d.TXT"},
         RaceCase{"Type", [](int) { return std::string("TYPE T\\SUB\\SECRET.TXT"); }, nullptr},
         RaceCase{"MakeDirectory", [](int n) { return "MD T\\SUB\\D" + std::to_string(n); }, "D%d"}),
-    [](const ::testing::TestParamInfo<RaceCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RaceCase>& param_info) { return param_info.param.name; });
 
 }  // namespace
