@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tests/location/placify_fixture.h"
@@ -21,10 +22,24 @@ constexpr int kCommits = 150;
 // changed. Each commit either works inside the drive or is reported.
 class CommitRaceTest : public PlacifyTest {
   protected:
+    // What outside holds before any commit: its one file and the empty folders.
+    std::map<std::string, std::string> outside_before() const {
+        std::map<std::string, std::string> entries{{"KEEP.TXT", "outside\r\n"}};
+        for (int n = 0; n < kCommits; ++n) {
+            entries["P" + std::to_string(n)] = "<dir>";
+        }
+        return entries;
+    }
+
     CommitRaceTest() {
         fs::create_directories(host("outside"));
         fs::create_directories(host("c/T/SUB"));
         write_file(host("outside/KEEP.TXT"), "outside\r\n");
+        // Folders of the targets' names, so that a step that strays outside
+        // finds where to write.
+        for (int n = 0; n < kCommits; ++n) {
+            fs::create_directories(host("outside/P" + std::to_string(n)));
+        }
         use_real_interpreter();
         host_dos();  // the drives are opened before the exchanges start
     }
@@ -44,17 +59,15 @@ class CommitRaceTest : public PlacifyTest {
 };
 
 TEST_F(CommitRaceTest, AFolderOfTheTargetSwappedForALink) {
-    const auto before = snapshot(host("outside"));
     int chained = commit_while_swapped(host("c/T/SUB"), "C:\\T\\SUB\\P");
     RecordProperty("commits_through", chained);
-    EXPECT_EQ(snapshot(host("outside")), before) << chained << " commits went through";
+    EXPECT_EQ(snapshot(host("outside")), outside_before()) << chained << " commits went through";
 }
 
 TEST_F(CommitRaceTest, TheDriveRootSwappedForALinkWhileTheProgramRuns) {
-    const auto before = snapshot(host("outside"));
     int chained = commit_while_swapped(host("d"), "D:\\P");
     RecordProperty("commits_through", chained);
-    EXPECT_EQ(snapshot(host("outside")), before) << chained << " commits went through";
+    EXPECT_EQ(snapshot(host("outside")), outside_before()) << chained << " commits went through";
 }
 
 }  // namespace
