@@ -1,12 +1,14 @@
 // PLACIFY in an installer folder that holds many subfolders, which its
 // directory list shows at start-up: the time from the fork until the screen
-// is drawn with the list, and the peak memory, beside ls sorted and unsorted
-// (-f) on the same folder in the same run; and, at 100,000, Tab out of an
+// is drawn with the list, and the peak memory, beside dialog's directory
+// selection and ls sorted and unsorted (-f) on the same folder in the same
+// run; and, at 100,000, Tab out of an
 // unchanged DirPath beside Tab between the other fields. The folder grows
 // from one size to the next, so each subfolder is made once.
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench.h"
@@ -31,14 +33,19 @@ struct Startup {
     double peak_kib = 0;
 };
 
-Startup start_placify(const bench::InstallerCopy& copy) {
-    bench::PtyProgram program(bench::placify(copy));
+// Until the screen shows its text and, where there are subfolders, the first.
+Startup start(const bench::InstallerCopy& copy, const bench::Command& command,
+              std::string_view text) {
+    bench::PtyProgram program(command);
     const bench::Drawn drawn =
         copy.subfolders() == 0
-            ? bench::wait_drawn(program, 0, {bench::kPlacifyText})
-            : bench::wait_drawn(program, 0,
-                                {bench::kPlacifyText, bench::InstallerCopy::subfolder_name(0)});
+            ? bench::wait_drawn(program, 0, {text})
+            : bench::wait_drawn(program, 0, {text, bench::InstallerCopy::subfolder_name(0)});
     return {bench::seconds_between(program.started(), drawn.at) * 1e3, program.peak_kib_now()};
+}
+
+Startup start_placify(const bench::InstallerCopy& copy) {
+    return start(copy, bench::placify(copy), bench::kPlacifyText);
 }
 
 void tab_out_of_dir_path(const bench::InstallerCopy& copy) {
@@ -85,12 +92,18 @@ void run() {
         bench::run_process(ls_f);
         bench::Figures placify;
         bench::Figures placify_kib;
+        bench::Figures dselect;
+        bench::Figures dselect_kib;
         bench::Figures sorted;
         bench::Figures unsorted;
         for (int i = 0; i < runs_at(size); ++i) {
             const Startup startup = start_placify(copy);
             placify.add(startup.ms);
             placify_kib.add(startup.peak_kib);
+            const Startup peer =
+                start(copy, bench::dialog_dselect(copy.path()), bench::kDselectText);
+            dselect.add(peer.ms);
+            dselect_kib.add(peer.peak_kib);
             sorted.add(bench::run_process(ls) * 1e3);
             unsorted.add(bench::run_process(ls_f) * 1e3);
         }
@@ -102,15 +115,19 @@ void run() {
         }
         const std::string n = std::to_string(size);
         bench::report("startup." + n + ".placify", placify.median(), "ms");
+        bench::report("startup." + n + ".dialog_dselect", dselect.median(), "ms");
         bench::report("startup." + n + ".ls", sorted.median(), "ms");
         bench::report("startup." + n + ".ls_f", unsorted.median(), "ms");
         bench::report("startup." + n + ".placify_vs_ls",
                       bench::ratio(placify.median(), sorted.median()), "x");
+        bench::report("startup." + n + ".placify_vs_dialog_dselect",
+                      bench::ratio(placify.median(), dselect.median()), "x");
         bench::report("startup." + n + ".placify_vs_ls_f",
                       bench::ratio(placify.median(), unsorted.median()), "x");
         bench::report("memory." + n + ".placify", placify_kib.median(), "KiB");
         bench::report("memory." + n + ".placify.per_folder_above_rest",
                       (placify_kib.median() - rest_kib.median()) * 1024 / size, "bytes");
+        bench::report("memory." + n + ".dialog_dselect", dselect_kib.median(), "KiB");
         bench::report("memory." + n + ".ls", ls_kib.median(), "KiB");
         bench::report("memory." + n + ".ls_f", ls_f_kib.median(), "KiB");
         if (size >= 10'000) {

@@ -135,6 +135,10 @@ Command whiptail_inputbox(const std::filesystem::path& folder) {
         {"whiptail", "--inputbox", std::string(kInputboxText), "25", "80", "C:\\SENTRIVO"}, folder);
 }
 
+Command dialog_dselect(const std::filesystem::path& folder) {
+    return in_terminal({"dialog", "--dselect", folder.string() + "/", "25", "80"}, folder);
+}
+
 Command dialog_chain(const std::filesystem::path& folder) {
     return in_terminal({"sh", "-c",
                         "dialog --inputbox '" + std::string(kInputboxText) +

@@ -58,6 +58,9 @@ Command welcome(const InstallerCopy& copy);
 Command command_com(const InstallerCopy& copy, std::string tail);
 Command dialog_inputbox(const std::filesystem::path& folder);
 Command whiptail_inputbox(const std::filesystem::path& folder);
+// dialog's directory selection on the folder, which lists its subfolders.
+Command dialog_dselect(const std::filesystem::path& folder);
+inline constexpr std::string_view kDselectText = "Directories";
 // dialog's input box, then a new process that prints a line, as one chain.
 Command dialog_chain(const std::filesystem::path& folder);
 inline constexpr std::string_view kChainText = "next program";
