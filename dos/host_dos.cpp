@@ -343,10 +343,13 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
     const DriveState& drive = *resolved.drive;
     location.dos_path = dos_text(drive.drive.letter, resolved.names);
     DriveRoot root = host_root(drive);
+    auto use = [&](HostEntry entry) {
+        location.host_path = entry.below_root.empty() ? root.path : root.path / entry.below_root;
+        location.entry = std::move(entry);
+    };
     if (resolved.names.empty()) {
         location.kind = Location::Kind::Directory;
-        location.host_path = root.path;
-        location.entry = root_entry(root);
+        use(root_entry(root));
         return location;
     }
     location.name = resolved.names.back();
@@ -356,18 +359,10 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
         if (resolved.directory_only) {
             throw RunError(err::kPathNotFound);
         }
-        std::string host_name = cp850_to_utf8(location.name);
-        location.entry =
-            HostEntry{parent.fd, host_name,
-                      parent.below_root.empty() ? host_name : parent.below_root + "/" + host_name};
-        location.host_path = root.path / location.entry.below_root;
+        use(entry_in(parent, cp850_to_utf8(location.name)));
         return location;
     }
-    location.entry = std::move(found->entry);
-    location.host_path = root.path / location.entry.below_root;
-    if (location.entry.below_root.empty()) {
-        location.host_path = root.path;
-    }
+    use(std::move(found->entry));
     mode_t mode = found->info.st_mode;
     if (S_ISDIR(mode)) {
         location.kind = Location::Kind::Directory;

@@ -245,6 +245,11 @@ std::optional<DriveRoot> open_drive_root(const fs::path& folder) {
     return DriveRoot{std::move(fd), ec ? folder : canonical};
 }
 
+HostEntry entry_in(const HostFolder& folder, std::string host_name) {
+    std::string below_root = joined(folder.below_root, host_name);
+    return HostEntry{folder.fd, std::move(host_name), std::move(below_root)};
+}
+
 HostEntry root_entry(const DriveRoot& root) {
     return HostEntry{root.fd, ".", ""};
 }
@@ -297,7 +302,7 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
     if (S_ISLNK(found.info.st_mode)) {
         return follow_link(root, folder.fd, folder.below_root, host_name);
     }
-    found.entry = HostEntry{folder.fd, host_name, joined(folder.below_root, host_name)};
+    found.entry = entry_in(folder, std::move(host_name));
     return found;
 }
 

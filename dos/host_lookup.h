@@ -60,6 +60,9 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& r
 // Opens a root of a drive; nullopt with errno set when it is not a folder.
 std::optional<DriveRoot> open_drive_root(const std::filesystem::path& folder);
 
+// The entry of a host name in an open folder, whether it exists or not.
+HostEntry entry_in(const HostFolder& folder, std::string host_name);
+
 // The drive's root as an entry and as a folder.
 HostEntry root_entry(const DriveRoot& root);
 HostFolder root_folder(const DriveRoot& root);
