@@ -21,7 +21,9 @@ class ShortName {
     ShortName() = default;
     // The name is cut at kMaxLength bytes; a DOS name never is longer.
     explicit ShortName(std::string_view name) {
-        std::memcpy(bytes_.data(), name.data(), std::min(name.size(), kMaxLength));
+        if (!name.empty()) {
+            std::memcpy(bytes_.data(), name.data(), std::min(name.size(), kMaxLength));
+        }
     }
 
     std::string_view view() const {
