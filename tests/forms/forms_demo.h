@@ -130,12 +130,12 @@ class Main : public runtime::Form {
         }
         on["Help"] = [this] {
             this->app().show_modal<Dialog>();
-            log.push_back("Help returned");
+            log.emplace_back("Help returned");
         };
         on["Quit"] = [this] { this->app().end(3); };
     }
 
-    void Form_Load() override { log.push_back("Load"); }
+    void Form_Load() override { log.emplace_back("Load"); }
 
     // Extra work of a button's Click, by caption.
     std::map<std::string, std::function<void()>> on;

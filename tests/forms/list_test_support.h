@@ -131,11 +131,15 @@ class FakeDos : public dos::Services {
         stamp.settled = true;
         return stamp;
     }
-    void make_directory(std::string_view) override { unsupported(); }
-    std::unique_ptr<dos::TextReader> open_input(std::string_view) override { unsupported(); }
-    std::unique_ptr<dos::TextWriter> create_output(std::string_view) override { unsupported(); }
-    int run_command(std::string_view) override { unsupported(); }
-    dos::ProgramFile open_program(std::string_view) override { unsupported(); }
+    void make_directory(std::string_view /*path*/) override { unsupported(); }
+    std::unique_ptr<dos::TextReader> open_input(std::string_view /*path*/) override {
+        unsupported();
+    }
+    std::unique_ptr<dos::TextWriter> create_output(std::string_view /*path*/) override {
+        unsupported();
+    }
+    int run_command(std::string_view /*line*/) override { unsupported(); }
+    dos::ProgramFile open_program(std::string_view /*name*/) override { unsupported(); }
 
   private:
     void changed(const std::string& directory) { modified_[directory] = ++clock_; }

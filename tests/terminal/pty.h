@@ -34,7 +34,7 @@ class Pty {
 
     int slave() const { return slave_; }
     int master() const { return master_; }
-    void resize(int columns, int rows) {
+    void resize(int columns, int rows) const {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(columns);
         ws.ws_row = static_cast<unsigned short>(rows);
@@ -46,7 +46,7 @@ class Pty {
         master_ = -1;
     }
     // What the user types.
-    void type(std::string_view bytes) {
+    void type(std::string_view bytes) const {
         [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
     }
     const termios& original() const { return original_; }

@@ -49,15 +49,17 @@ class TerminalModel {
         }
     }
 
-    const Cell& cell(int x, int y) const {
-        return cells_[static_cast<std::size_t>(y * columns_ + x)];
-    }
+    const Cell& cell(int x, int y) const { return cells_[index(x, y)]; }
     int cursor_x = 0;
     int cursor_y = 0;
     bool cursor_visible = true;
     std::vector<std::string> errors;
 
   private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(x);
+    }
     Cell pen_;
     // The designations of G0 and G1 (true: the line-drawing set) and which
     // of them is invoked.
@@ -68,10 +70,10 @@ class TerminalModel {
 
     void print(std::string glyph) {
         if (cursor_x >= columns_ || cursor_y >= rows_) {
-            errors.push_back("print outside the screen");
+            errors.emplace_back("print outside the screen");
             return;
         }
-        Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)];
+        Cell& c = cells_[index(cursor_x, cursor_y)];
         c = pen_;
         c.glyph = std::move(glyph);
         c.line_drawing = shifted_ ? g1_line_drawing_ : g0_line_drawing_;
@@ -84,11 +86,11 @@ class TerminalModel {
     // REP: the last character printed, again, in the colours it had.
     void repeat(int count) {
         if (!last_printed_) {
-            errors.push_back("repeat without a character");
+            errors.emplace_back("repeat without a character");
             return;
         }
         for (int k = 0; k < count; ++k) {
-            Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + cursor_x)];
+            Cell& c = cells_[index(cursor_x, cursor_y)];
             c = *last_printed_;
             if (cursor_x + 1 < columns_) {
                 ++cursor_x;
@@ -102,12 +104,12 @@ class TerminalModel {
             if (bytes[i + 2] == '0' || bytes[i + 2] == 'B') {
                 designated = bytes[i + 2] == '0';
             } else {
-                errors.push_back("unknown character set");
+                errors.emplace_back("unknown character set");
             }
             return i + 3;
         }
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-            errors.push_back("unknown escape");
+            errors.emplace_back("unknown escape");
             return i + 1;
         }
         std::size_t j = i + 2;
@@ -117,7 +119,7 @@ class TerminalModel {
             params += bytes[j++];
         }
         if (j >= bytes.size()) {
-            errors.push_back("unfinished sequence");
+            errors.emplace_back("unfinished sequence");
             return j;
         }
         apply(params, bytes[j]);
@@ -164,7 +166,7 @@ class TerminalModel {
                 break;
             case 'X':
                 for (int x = cursor_x; x < std::min(columns_, cursor_x + at(0, 1)); ++x) {
-                    Cell& c = cells_[static_cast<std::size_t>(cursor_y * columns_ + x)];
+                    Cell& c = cells_[index(x, cursor_y)];
                     c = pen_;
                     c.glyph = " ";
                 }
@@ -174,7 +176,7 @@ class TerminalModel {
                 break;
             case 'J':
                 if (at(0, 0) != 2) {
-                    errors.push_back("partial erase");
+                    errors.emplace_back("partial erase");
                 }
                 for (Cell& c : cells_) {
                     c = Cell{};
