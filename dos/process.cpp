@@ -15,6 +15,7 @@
 #include "dos/handed_drives.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
+#include "dos/host_io.h"
 #include "dos/host_text_files.h"
 #include "dos/run_error.h"
 #include "dos/unique_fd.h"
@@ -37,10 +38,7 @@ int wait_for(pid_t child) {
 
 bool is_script(int fd) {
     char header[2] = {};
-    ssize_t n = 0;
-    do {
-        n = ::pread(fd, header, sizeof header, 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = read_some_at(fd, header, sizeof header, 0);
     return n == 2 && header[0] == '#' && header[1] == '!';
 }
 
@@ -61,10 +59,7 @@ void exec_file(int fd, bool script, char* const argv[], const HandedOnDrives& dr
 // is not a program the host can start: 54 "Bad file mode".
 void check_program(int fd) {
     char header[4] = {};
-    ssize_t n = 0;
-    do {
-        n = ::pread(fd, header, sizeof header, 0);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = read_some_at(fd, header, sizeof header, 0);
     if (n < 0) {
         throw_host_error(errno, HostOperation::Program);
     }
@@ -148,10 +143,7 @@ int HostDos::run_command(std::string_view command_line) {
     }
     report_write.reset();
     int error = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(report_read.get(), &error, sizeof error);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = read_some(report_read.get(), &error, sizeof error);
     int code = wait_for(child);
     if (n == sizeof error) {
         throw_host_error(error, HostOperation::Program);

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "terminal/terminal_session.h"
+#include "dos/host_io.h"
 
 namespace runtime {
 namespace {
@@ -48,7 +48,7 @@ std::optional<FoundCursorReport> find_cursor_report(std::string_view bytes) {
 
 std::optional<CursorReport> ask_cursor_position(int in_fd, int out_fd, int timeout_ms,
                                                 std::string& other_input) {
-    if (!write_all(out_fd, "\x1b[6n")) {
+    if (!dos::write_all(out_fd, "\x1b[6n")) {
         return std::nullopt;
     }
     using Clock = std::chrono::steady_clock;
@@ -74,10 +74,7 @@ std::optional<CursorReport> ask_cursor_position(int in_fd, int out_fd, int timeo
             break;
         }
         char buffer[256];
-        const ssize_t n = ::read(in_fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = dos::read_some(in_fd, buffer, sizeof buffer);
         if (n <= 0) {
             break;
         }

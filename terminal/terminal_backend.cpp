@@ -8,6 +8,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "dos/host_io.h"
 #include "terminal/cursor_report.h"
 
 namespace runtime {
@@ -85,7 +86,7 @@ bool TerminalBackend::fits() const {
 }
 
 void TerminalBackend::send(std::string_view bytes) {
-    if (!write_all(out_fd_, bytes)) {
+    if (!dos::write_all(out_fd_, bytes)) {
         input_ended_ = true;  // the terminal has gone
     }
 }

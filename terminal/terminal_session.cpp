@@ -1,7 +1,6 @@
 #include "terminal/terminal_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -80,7 +79,7 @@ std::vector<HandledSignal> handled_signals() {
 }
 
 // Async-signal-safe: only write() and tcsetattr().
-void raw_write(int fd, const char* data, std::size_t length) {
+void signal_safe_write(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR) {
@@ -94,8 +93,8 @@ void raw_write(int fd, const char* data, std::size_t length) {
     }
 }
 
-void raw_write(int fd, const FixedString& text) {
-    raw_write(fd, text.text.data(), text.length);
+void signal_safe_write(int fd, const FixedString& text) {
+    signal_safe_write(fd, text.text.data(), text.length);
 }
 
 void leave_modes() {
@@ -104,14 +103,14 @@ void leave_modes() {
         return;
     }
     s.modes_on = 0;
-    raw_write(s.out_fd, s.leave_modes);
+    signal_safe_write(s.out_fd, s.leave_modes);
     tcsetattr(s.in_fd, TCSANOW, &s.saved);
 }
 
 void enter_modes() {
     SignalState& s = g_signal_state;
     tcsetattr(s.in_fd, TCSANOW, &s.raw);
-    raw_write(s.out_fd, s.enter_modes);
+    signal_safe_write(s.out_fd, s.enter_modes);
     s.modes_on = 1;
 }
 
@@ -121,12 +120,12 @@ void leave_screen() {
         return;
     }
     s.screen_on = 0;
-    raw_write(s.out_fd, s.leave_screen);
+    signal_safe_write(s.out_fd, s.leave_screen);
 }
 
 void enter_screen() {
     SignalState& s = g_signal_state;
-    raw_write(s.out_fd, s.enter_screen);
+    signal_safe_write(s.out_fd, s.enter_screen);
     s.screen_on = 1;
 }
 
@@ -430,23 +429,6 @@ bool TerminalSession::take_wake() {
         woken = true;
     }
     return woken;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace runtime

@@ -86,8 +86,4 @@ class TerminalSession {
     std::vector<PreviousAction> previous_actions_;
 };
 
-// Writes all bytes, waiting where the descriptor is slow. False when it
-// cannot be written to any more.
-bool write_all(int fd, std::string_view bytes);
-
 }  // namespace runtime
