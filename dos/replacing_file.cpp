@@ -195,9 +195,6 @@ void ReplacingFile::commit() {
     if (error == 0 && times_ && ::futimens(fd_.get(), times_->data()) != 0) {
         error = errno;
     }
-    if (error == 0 && ::fdatasync(fd_.get()) != 0 && errno != EINVAL) {
-        error = errno;
-    }
     // From naming the temporary to the rename no signal may end the program,
     // so that the name is never left behind.
     const SignalsHeld held;
