@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench.h"
@@ -28,8 +29,9 @@ void write_record(const std::filesystem::path& file, std::size_t line_bytes) {
     }
 }
 
-// In a child: the time to open the record and read its first line.
-std::vector<double> measure_read(const std::filesystem::path& folder, std::size_t line_bytes) {
+// The first line of the record DIR.DAT in the folder, and the seconds it took
+// to open the record and read that line.
+std::pair<std::string, double> timed_first_line(const std::filesystem::path& folder) {
     dos::HostDos dos({bench::drive_c(folder)}, folder);
     std::string line;
     const double seconds = bench::seconds_of([&] {
@@ -37,6 +39,12 @@ std::vector<double> measure_read(const std::filesystem::path& folder, std::size_
         line = reader->read_line();
         reader->close();
     });
+    return {std::move(line), seconds};
+}
+
+// In a child: the time to open the record and read its first line.
+std::vector<double> measure_read(const std::filesystem::path& folder, std::size_t line_bytes) {
+    const auto [line, seconds] = timed_first_line(folder);
     if (line.size() != line_bytes) {
         throw std::runtime_error("the line came back with " + std::to_string(line.size()) +
                                  " bytes");
@@ -96,13 +104,7 @@ void write_nul_run_record(const std::filesystem::path& file, std::size_t nul_byt
 // In a child: the seconds to read the first line past the NUL run, and the
 // seconds to read the same bytes with nothing done to them.
 std::vector<double> measure_nul_run(const std::filesystem::path& folder) {
-    dos::HostDos dos({bench::drive_c(folder)}, folder);
-    std::string line;
-    const double seconds = bench::seconds_of([&] {
-        auto reader = dos.open_input("C:\\DIR.DAT");
-        line = reader->read_line();
-        reader->close();
-    });
+    const auto [line, seconds] = timed_first_line(folder);
     if (line != kFirstLine) {
         throw std::runtime_error("the line after the NUL run came back wrong");
     }
