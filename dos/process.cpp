@@ -104,6 +104,87 @@ void close_on_exec_above_standard() {
     }
 }
 
+// The actions of a spawn, released with it.
+class SpawnActions {
+  public:
+    SpawnActions() {
+        if (int error = ::posix_spawn_file_actions_init(&actions_); error != 0) {
+            throw_host_error(error, HostOperation::Program);
+        }
+    }
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    // Keeps the descriptor open across the exec: a duplication onto itself
+    // clears its close-on-exec in the child only.
+    void keep_open(int fd) {
+        if (int error = ::posix_spawn_file_actions_adddup2(&actions_, fd, fd); error != 0) {
+            throw_host_error(error, HostOperation::Program);
+        }
+    }
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+// Starts the open program file in a copy of this process; the copy's id.
+// The exec failing is reported through the pipe, which the exec closes.
+pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrives& drives) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    UniqueFd report_read(report[0]);
+    UniqueFd report_write(report[1]);
+    pid_t child = ::fork();
+    if (child < 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    if (child == 0) {
+        exec_file(fd, script, argv, drives);
+        int error = errno;
+        if (::write(report_write.get(), &error, sizeof error) < 0) {
+            // Nothing more to tell: the exit code says the exec failed.
+        }
+        ::_exit(127);
+    }
+    report_write.reset();
+    int error = 0;
+    if (read_some(report_read.get(), &error, sizeof error) == sizeof error) {
+        wait_for(child);
+        throw_host_error(error, HostOperation::Program);
+    }
+    return child;
+}
+
+// Starts the open program file as a child process; its id. The child shares
+// this process's memory until its exec, which spares copying the page tables
+// of the form program and the faults of its writes afterwards. The exec names
+// the open file by its descriptor under /proc, so it starts the very file that
+// was opened and checked. ENOENT means /proc is missing (or a script's
+// interpreter is): a copy of the process then execs the descriptor itself,
+// and reports what fails.
+pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrives& drives) {
+    SpawnActions actions;
+    if (script) {
+        // Its interpreter reads the script through the descriptor.
+        actions.keep_open(fd);
+    }
+    const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+    pid_t child = -1;
+    const int error = ::posix_spawn(&child, by_descriptor.c_str(), actions.get(), nullptr, argv,
+                                    drives.environment());
+    if (error == ENOENT) {
+        return fork_and_exec(fd, script, argv, drives);
+    }
+    if (error != 0) {
+        throw_host_error(error, HostOperation::Program);
+    }
+    return child;
+}
+
 }  // namespace
 
 int HostDos::run_command(std::string_view command_line) {
@@ -122,33 +203,7 @@ int HostDos::run_command(std::string_view command_line) {
     std::string tail = "/C " + std::string(command_line);
     char* argv[] = {program.data(), tail.data(), nullptr};
     HandedOnDrives drives(drive_handles());
-    // The child reports a failed exec through the pipe, which the exec closes.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        throw_host_error(errno, HostOperation::Program);
-    }
-    UniqueFd report_read(report[0]);
-    UniqueFd report_write(report[1]);
-    pid_t child = ::fork();
-    if (child < 0) {
-        throw_host_error(errno, HostOperation::Program);
-    }
-    if (child == 0) {
-        exec_file(file.get(), script, argv, drives);
-        int error = errno;
-        if (::write(report_write.get(), &error, sizeof error) < 0) {
-            // Nothing more to tell: the exit code says the exec failed.
-        }
-        ::_exit(127);
-    }
-    report_write.reset();
-    int error = 0;
-    const ssize_t n = read_some(report_read.get(), &error, sizeof error);
-    int code = wait_for(child);
-    if (n == sizeof error) {
-        throw_host_error(error, HostOperation::Program);
-    }
-    return code;
+    return wait_for(start_program(file.get(), script, argv, drives));
 }
 
 ProgramFile HostDos::open_program(std::string_view name) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -6,6 +8,7 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
@@ -96,6 +99,47 @@ TEST_F(CommandInterpreter, InterpretersThatCannotRun) {
                     number == dos::err::kBadFileName)
             << comspec << " " << number;
     }
+}
+
+TEST_F(CommandInterpreter, InterpretersTheHostCannotStart) {
+    // Found and opened, refused by the exec: no execute permission, a file
+    // that is no program, a script whose interpreter is missing.
+    write_file(c_ / "PLAIN.COM", "#!/bin/sh\n");
+    fs::permissions(c_ / "PLAIN.COM", fs::perms::owner_read | fs::perms::owner_write);
+    write_file(c_ / "TEXT.COM", "not a program\n");
+    fs::permissions(c_ / "TEXT.COM", fs::perms::owner_all);
+    make_script(c_ / "ORPHAN.COM", "");
+    write_file(c_ / "ORPHAN.COM", "#!/nonexistent/interpreter\n");
+    const std::pair<std::string, int> cases[] = {
+        {"C:\\PLAIN.COM", dos::err::kPathFileAccessError},
+        {"C:\\TEXT.COM", dos::err::kBadFileMode},
+        {"C:\\ORPHAN.COM", dos::err::kFileNotFound},
+    };
+    for (const auto& [comspec, number] : cases) {
+        EnvGuard guard("COMSPEC", comspec);
+        EXPECT_EQ(error_of([&] { host_->run_command("ECHO"); }), number) << comspec;
+    }
+}
+
+// Where /proc is not mounted the interpreter is still started from the file
+// that was opened. Hiding /proc needs a mount namespace of the test's own.
+TEST_F(CommandInterpreter, StartsWithoutProc) {
+    constexpr int kNoNamespace = 200;
+    fs::copy_file(COMMAND_COM, c_ / "COMMAND.COM");
+    EnvGuard comspec("COMSPEC", "C:\\COMMAND.COM");
+    const int code = testing_support::run_in_child([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || fs::exists("/proc/self/fd")) {
+            return kNoNamespace;
+        }
+        return host_->run_command("ECHO STARTED>C:\\OUT.TXT");
+    });
+    if (code == kNoNamespace) {
+        GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(read_file(c_ / "OUT.TXT"), "STARTED\r\n");
 }
 
 TEST_F(CommandInterpreter, ShellCharactersInATargetNeverRunAHostCommand) {
