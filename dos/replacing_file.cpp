@@ -60,6 +60,7 @@ ReplacingFile::ReplacingFile(HostEntry target, Fallback fallback) : target_(std:
         ::faccessat(target_.folder->get(), target_.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
         throw_host_error(errno, HostOperation::CreateFile);
     }
+    replaces_ = exists;
     if (create_temporary()) {
         if (exists) {
             // The new file keeps the old one's owner and permissions where the
@@ -105,17 +106,25 @@ bool ReplacingFile::create_temporary() {
     return false;
 }
 
+bool ReplacingFile::link_unnamed(const std::string& name) const {
+    const int folder = target_.folder->get();
+    // By the descriptor itself where the process may (CAP_DAC_READ_SEARCH),
+    // else by its name in /proc.
+    if (::linkat(fd_.get(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_.get());
+    return ::linkat(AT_FDCWD, by_proc.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool ReplacingFile::name_temporary() {
     std::random_device random;
-    const int folder = target_.folder->get();
-    const std::string by_proc = "/proc/self/fd/" + std::to_string(fd_.get());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary_ = temporary_name(target_.name, random());
-        // By the descriptor itself where the process may (CAP_DAC_READ_SEARCH),
-        // else by its name in /proc.
-        if (::linkat(fd_.get(), "", folder, temporary_.c_str(), AT_EMPTY_PATH) == 0 ||
-            (errno != EEXIST && ::linkat(AT_FDCWD, by_proc.c_str(), folder, temporary_.c_str(),
-                                         AT_SYMLINK_FOLLOW) == 0)) {
+        if (link_unnamed(temporary_)) {
             unnamed_ = false;
             return true;
         }
@@ -195,6 +204,18 @@ void ReplacingFile::commit() {
     if (error == 0 && times_ && ::futimens(fd_.get(), times_->data()) != 0) {
         error = errno;
     }
+    if (error == 0 && unnamed_ && !replaces_) {
+        // Nothing had the name: the file takes it at once, whole, and needs no
+        // temporary name.
+        if (link_unnamed(target_.name)) {
+            close_named_target();
+            return;
+        }
+        // Something took the name meanwhile, and is replaced below.
+        if (errno != EEXIST) {
+            error = errno;
+        }
+    }
     // From naming the temporary to the rename no signal may end the program,
     // so that the name is never left behind.
     const SignalsHeld held;
@@ -217,6 +238,17 @@ void ReplacingFile::commit() {
         throw_host_error(error, HostOperation::Transfer);
     }
     temporary_.clear();
+}
+
+void ReplacingFile::close_named_target() {
+    unnamed_ = false;
+    if (fd_.reset() != 0) {
+        // The contents may not have reached the file: the name goes again,
+        // as nothing had it before.
+        const int error = errno;
+        ::unlinkat(target_.folder->get(), target_.name.c_str(), 0);
+        throw_host_error(error, HostOperation::Transfer);
+    }
 }
 
 }  // namespace dos

@@ -18,7 +18,8 @@ namespace dos {
 // old file is replaced, never written through. Destroyed without commit(), or
 // after a failed write, the temporary is removed and the target stays as it
 // was; where the file system can create it without a name, it gets one only
-// at the commit, so that no temporary is left even by a kill. A target
+// at the commit, so that no temporary is left even by a kill, and a target
+// that does not exist yet takes its own name there at once. A target
 // without any write permission bit is DOS's read-only file and
 // is refused (75), also for root. Failures are RunErrors.
 class ReplacingFile {
@@ -41,9 +42,14 @@ class ReplacingFile {
 
   private:
     bool create_temporary();
+    // Gives the unnamed file a name in the target's folder; false with errno
+    // set (EEXIST when the name is taken).
+    bool link_unnamed(const std::string& name) const;
     // Gives the unnamed temporary its name, just before the rename; false
     // with errno set.
     bool name_temporary();
+    // After the unnamed file took the target's own name.
+    void close_named_target();
     bool open_in_place(const struct stat& existing);
     bool in_place() const { return temporary_.empty() && !unnamed_; }
     void flush();
@@ -54,6 +60,7 @@ class ReplacingFile {
     // The temporary has no name until commit() (O_TMPFILE), so that nothing
     // is left behind when the program ends before, however it ends.
     bool unnamed_ = false;
+    bool replaces_ = false;  // a file had the target's name at the start
     UniqueFd fd_;
     std::string pending_;
     std::optional<std::array<timespec, 2>> times_;

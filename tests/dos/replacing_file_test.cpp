@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/host_dos.h"
+#include "dos/run_error.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
 
@@ -73,24 +74,43 @@ TEST_F(ReplacementLeftBehind, NothingWhenTheProgramIsKilledWhileItWrites) {
     EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), "old\r\n");
 }
 
-// A user without the privilege to link a descriptor by itself names the
-// replacement through /proc.
-TEST_F(ReplacementLeftBehind, AnUnprivilegedUserCommitsTheReplacement) {
+// A user without the privilege to link a descriptor by itself names the new
+// file through /proc, whether it replaces a file or makes a new one.
+TEST_F(ReplacementLeftBehind, AnUnprivilegedUserCommitsTheFile) {
     fs::permissions(c_ / "install", fs::perms::all);
     fs::permissions(c_ / "install/DIR.DAT", fs::perms::all);
     ASSERT_TRUE(testing_support::open_to_others(c_.path()));
-    const int code = testing_support::run_unprivileged([this] {
-        auto writer = host()->create_output("DIR.DAT");
-        writer->write_line("new");
-        writer->close();
-        return 0;
-    });
-    if (code == testing_support::kCannotDropPrivileges) {
-        GTEST_SKIP() << "cannot become an unprivileged user here";
+    for (const std::string name : {"DIR.DAT", "NEW.DAT"}) {
+        const int code = testing_support::run_unprivileged([&] {
+            auto writer = host()->create_output(name);
+            writer->write_line("new");
+            writer->close();
+            return 0;
+        });
+        if (code == testing_support::kCannotDropPrivileges) {
+            GTEST_SKIP() << "cannot become an unprivileged user here";
+        }
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_EQ(read_file(c_ / "install" / name), "new\r\n");
     }
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), "new\r\n");
-    EXPECT_EQ(names(), std::vector<std::string>{"DIR.DAT"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"DIR.DAT", "NEW.DAT"}));
+}
+
+// A new file whose name is taken while it is written replaces what took it;
+// a folder that took it stays, and the close reports the failure.
+TEST_F(ReplacementLeftBehind, ANameTakenWhileTheNewFileIsWritten) {
+    auto writer = host()->create_output("NEW.DAT");
+    writer->write_line("mine");
+    write_file(c_ / "install/NEW.DAT", "theirs");
+    writer->close();
+    EXPECT_EQ(read_file(c_ / "install/NEW.DAT"), "mine\r\n");
+
+    writer = host()->create_output("FOLDER.DAT");
+    writer->write_line("mine");
+    fs::create_directory(c_ / "install/FOLDER.DAT");
+    EXPECT_THROW(writer->close(), dos::RunError);
+    EXPECT_TRUE(fs::is_directory(c_ / "install/FOLDER.DAT"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"DIR.DAT", "FOLDER.DAT", "NEW.DAT"}));
 }
 
 }  // namespace
