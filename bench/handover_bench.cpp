@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 15;
 constexpr int kProcessRuns = 101;
 constexpr int kMemoryRuns = 3;
 // From Drive1, where PLACIFY starts, through DirPath, Dir1, Text3 and Drive3

@@ -165,8 +165,9 @@ int Application::run_command(std::string_view command_line) {
         repaint();
         throw;
     }
+    // The screen is as the child left it until the next frame, which is
+    // drawn over it.
     backend_.resume();
-    repaint();
     return code;
 }
 

@@ -17,8 +17,9 @@ class Backend {
     virtual void present(const ScreenBuffer& screen) = 0;
     // Blocks until the next input event; nullopt when input has ended for good.
     virtual std::optional<Event> wait_event() = 0;
-    // Hands the terminal to a child process, and takes it back afterwards
-    // (the next present() redraws everything).
+    // Hands the terminal to a child process, and takes it back afterwards;
+    // the next present() brings what the terminal shows up to date with
+    // whatever the child left on it.
     virtual void suspend() = 0;
     virtual void resume() = 0;
     // Hands the terminal to the program that replaces this one (a chain): its

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -46,13 +47,14 @@ std::optional<FoundCursorReport> find_cursor_report(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::optional<CursorReport> ask_cursor_position(int in_fd, int out_fd, int timeout_ms,
+bool ask_cursor_position(int out_fd) {
+    return dos::write_all(out_fd, "\x1b[6n");
+}
+
+std::optional<CursorReport> await_cursor_report(int in_fd,
+                                                std::chrono::steady_clock::time_point deadline,
                                                 std::string& other_input) {
-    if (!dos::write_all(out_fd, "\x1b[6n")) {
-        return std::nullopt;
-    }
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string received;
     for (;;) {
         if (auto found = find_cursor_report(received)) {
@@ -60,13 +62,12 @@ std::optional<CursorReport> ask_cursor_position(int in_fd, int out_fd, int timeo
             other_input += received.substr(found->offset + found->length);
             return found->report;
         }
+        // Past the deadline, what has already come is still read.
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
+            std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count(),
+                     std::chrono::milliseconds::rep{0});
         pollfd p{in_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) {
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,16 @@ struct FoundCursorReport {
 };
 std::optional<FoundCursorReport> find_cursor_report(std::string_view bytes);
 
-// Asks the terminal on in_fd/out_fd where its cursor stands and waits at most
-// timeout_ms for the answer. Whatever else arrives meanwhile (keys typed) is
-// appended to `other_input`, in its order. Nothing when the terminal does not
-// answer in time. The terminal must not echo (raw modes).
-std::optional<CursorReport> ask_cursor_position(int in_fd, int out_fd, int timeout_ms,
+// Asks the terminal on out_fd where its cursor stands; false when the
+// question could not be sent.
+bool ask_cursor_position(int out_fd);
+
+// Waits until the deadline for the terminal's answer on in_fd. Whatever else
+// arrives meanwhile (keys typed) is appended to `other_input`, in its order.
+// Nothing when the terminal does not answer in time. The terminal must not
+// echo (raw modes).
+std::optional<CursorReport> await_cursor_report(int in_fd,
+                                                std::chrono::steady_clock::time_point deadline,
                                                 std::string& other_input);
 
 }  // namespace runtime

@@ -93,6 +93,10 @@ void TerminalBackend::send(std::string_view bytes) {
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
     screen_ = screen;
+    if (awaited_) {
+        settle_screen();  // draws this frame
+        return;
+    }
     // While a child has the terminal the frame waits for resume().
     if (session_ && !session_->released() && !session_->suspended()) {
         if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
@@ -155,6 +159,7 @@ void TerminalBackend::take(std::vector<Event> events) {
 }
 
 std::optional<Event> TerminalBackend::wait_event() {
+    settle_screen();
     for (;;) {
         if (!session_ || session_->released()) {
             return std::nullopt;
@@ -213,6 +218,7 @@ void TerminalBackend::hand_away(std::string_view cursor_place, CursorReport park
     if (!session_ || session_->released() || session_->suspended()) {
         return;
     }
+    settle_screen();
     send(cursor_place);
     // The colours and the cursor are the next program's now; the cells stay.
     output_.forget_modes();
@@ -234,22 +240,6 @@ void TerminalBackend::hand_over() {
     hand_away("\x1b[H", CursorReport{1, 1}, false);
 }
 
-bool TerminalBackend::screen_untouched() {
-    const std::optional<CursorReport> parked = parked_at_;
-    parked_at_.reset();
-    if (!parked) {
-        return false;
-    }
-    // Anything written to the terminal moves its cursor, and so does what a
-    // terminal in line mode echoes of the keys typed; a terminal that does
-    // not answer in time may show anything.
-    std::string typed;
-    const std::optional<CursorReport> now =
-        ask_cursor_position(in_fd_, out_fd_, kCursorAnswerTimeoutMs, typed);
-    take(decoder_.feed(typed, InputDecoder::Clock::now()));
-    return now == parked;
-}
-
 void TerminalBackend::resume() {
     decoder_.reset();
     if (!session_) {
@@ -262,17 +252,49 @@ void TerminalBackend::resume() {
     const TerminalSize size = session_->size();
     const bool same_size = size == size_;
     size_ = size;
+    const std::optional<CursorReport> parked = std::exchange(parked_at_, std::nullopt);
+    // Anything written to the terminal moves its cursor, and so does what a
+    // terminal in line mode echoes of the keys typed. The answer is read when
+    // the next frame goes out, so that the program goes on meanwhile.
+    if (same_size && parked && screen_view(size_, screen_) && ask_cursor_position(out_fd_)) {
+        awaited_ = AwaitedAnswer{*parked, std::chrono::steady_clock::now() +
+                                              std::chrono::milliseconds(kCursorAnswerTimeoutMs)};
+        return;
+    }
+    draw_everything_again();
+}
+
+bool TerminalBackend::take_cursor_answer() {
+    const AwaitedAnswer awaited = *std::exchange(awaited_, std::nullopt);
+    std::string typed;
+    const std::optional<CursorReport> now = await_cursor_report(in_fd_, awaited.deadline, typed);
+    take(decoder_.feed(typed, InputDecoder::Clock::now()));
+    // A terminal that does not answer in time may show anything.
+    return now == awaited.parked;
+}
+
+void TerminalBackend::settle_screen() {
+    if (!awaited_) {
+        return;
+    }
     const std::optional<ScreenView> view = screen_view(size_, screen_);
-    if (same_size && view && screen_untouched()) {
+    if (take_cursor_answer() && view) {
         send_frame(*view);  // what was presented meanwhile, the cursor and the colours
         return;
     }
+    draw_everything_again();
+}
+
+void TerminalBackend::draw_everything_again() {
     // The child may have left the screen; on it again, everything is drawn.
     session_->enter_screen_again();
     redraw();
 }
 
 void TerminalBackend::release() {
+    if (awaited_) {
+        take_cursor_answer();  // so that it never reaches the next program
+    }
     if (session_) {
         session_.reset();
     }

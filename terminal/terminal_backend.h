@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "screen/backend.h"
 #include "terminal/cursor_report.h"
@@ -37,8 +39,10 @@ class TerminalBackend : public Backend {
     // stays as it is; the child's output, if any, lands over it from the
     // top-left, where the cursor waits.
     void suspend() override;
-    // Takes the terminal back; everything is drawn again only when the
-    // child may have written (the cursor is not where it was left).
+    // Takes the terminal back and asks where its cursor is. The next frame
+    // (present(), or wait_event() at the latest) waits for the answer, and
+    // everything is drawn again only when the child may have written (the
+    // cursor is not where it was left).
     void resume() override;
     // For the next program: the modes restored, the screen as it is, the
     // cursor at the top-left.
@@ -59,8 +63,13 @@ class TerminalBackend : public Backend {
     void send_frame(const ScreenView& view);
     // Leaves the terminal's modes with its cursor at `cursor_place`.
     void hand_away(std::string_view cursor_place, CursorReport parked, bool to_child);
-    // After a child: whether the screen is still as the last frame left it.
-    bool screen_untouched();
+    // After a child, once the terminal's answer is in: the frame presented
+    // meanwhile as changes when the screen is as the last frame left it,
+    // else everything.
+    void settle_screen();
+    // Reads the awaited answer; whether the cursor is where it was left.
+    bool take_cursor_answer();
+    void draw_everything_again();
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
@@ -81,6 +90,13 @@ class TerminalBackend : public Backend {
     bool input_ended_ = false;
     // Where the cursor was left for a child or the next program.
     std::optional<CursorReport> parked_at_;
+    // After a child: where the cursor was left, and how long the terminal
+    // may take to say where it is now.
+    struct AwaitedAnswer {
+        CursorReport parked;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::optional<AwaitedAnswer> awaited_;
 };
 
 // The notice a terminal too small for the screen shows, as lines no wider

@@ -187,14 +187,18 @@ struct ChildCase {
     const char* name;
     const char* answer;  // nullptr: the terminal does not answer
     bool redrawn;
+    // The program draws its next frame only after the time the terminal had
+    // to answer: an answer that came meanwhile still counts.
+    bool next_frame_late = false;
 };
 
 class TerminalBackendChildTest : public TerminalBackendTest,
                                  public testing::WithParamInterface<ChildCase> {
   protected:
-    // Resumes with the terminal answering as the case says; returns all the
-    // terminal was sent meanwhile.
-    std::string resume_answering() {
+    // Resumes with the terminal answering as the case says, then presents
+    // the next frame; returns all the terminal was sent meanwhile. The
+    // question goes out at once, and the frame waits for its answer.
+    std::string resume_answering(const ScreenBuffer& next_frame) {
         std::string out;
         std::thread terminal([&] {
             for (int i = 0; i < 100 && out.find("\x1b[6n") == std::string::npos; ++i) {
@@ -206,6 +210,12 @@ class TerminalBackendChildTest : public TerminalBackendTest,
         });
         backend->resume();
         terminal.join();
+        EXPECT_EQ(out.find("\x1b[6n"), out.size() - 4) << "nothing drawn before the answer";
+        if (GetParam().next_frame_late) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(TerminalBackend::kCursorAnswerTimeoutMs) + 50ms);
+        }
+        backend->present(next_frame);
         return out + pty.output();
     }
 };
@@ -231,7 +241,7 @@ TEST_P(TerminalBackendChildTest, ScreenStaysAndIsRedrawnOnlyWhenTheChildMayHaveW
     backend->present(changed);
     EXPECT_EQ(pty.output(), "");
 
-    const std::string out = resume_answering();
+    const std::string out = resume_answering(changed);
     EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
     EXPECT_NE(out.find("\x1b[?1002h"), std::string::npos);
     TerminalModel terminal(80, 25);
@@ -249,14 +259,14 @@ TEST_P(TerminalBackendChildTest, ScreenStaysAndIsRedrawnOnlyWhenTheChildMayHaveW
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TerminalBackendChildTest,
-                         testing::Values(ChildCase{"CursorWhereItWasLeft", "\x1b[1;2R", false},
-                                         ChildCase{"CursorMoved", "\x1b[2;1R", true},
-                                         ChildCase{"CursorOnAnotherColumn", "\x1b[1;3R", true},
-                                         ChildCase{"NoAnswer", nullptr, true}),
-                         [](const testing::TestParamInfo<ChildCase>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TerminalBackendChildTest,
+    testing::Values(ChildCase{"CursorWhereItWasLeft", "\x1b[1;2R", false},
+                    ChildCase{"CursorMoved", "\x1b[2;1R", true},
+                    ChildCase{"CursorOnAnotherColumn", "\x1b[1;3R", true},
+                    ChildCase{"NoAnswer", nullptr, true},
+                    ChildCase{"NextFrameAfterTheWait", "\x1b[1;2R", false, true}),
+    [](const testing::TestParamInfo<ChildCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TerminalBackendTest, KeysTypedAroundTheCursorAnswerAreKept) {
     backend->present(sample_screen());
