@@ -122,24 +122,29 @@ TEST_F(CommandInterpreter, InterpretersTheHostCannotStart) {
 }
 
 // Where /proc is not mounted the interpreter is still started from the file
-// that was opened. Hiding /proc needs a mount namespace of the test's own.
+// that was opened. Hiding /proc needs a mount namespace of the test's own. The
+// interpreter is the host's false, whose exit code 1 shows that it ran; a
+// sanitized program cannot run without /proc.
 TEST_F(CommandInterpreter, StartsWithoutProc) {
     constexpr int kNoNamespace = 200;
-    fs::copy_file(COMMAND_COM, c_ / "COMMAND.COM");
-    EnvGuard comspec("COMSPEC", "C:\\COMMAND.COM");
+    const fs::path host_false = fs::exists("/bin/false") ? "/bin/false" : "/usr/bin/false";
+    if (!fs::exists(host_false)) {
+        GTEST_SKIP() << "no false program on this host";
+    }
+    fs::copy_file(host_false, c_ / "FALSE.COM");
+    EnvGuard comspec("COMSPEC", "C:\\FALSE.COM");
     const int code = testing_support::run_in_child([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || fs::exists("/proc/self/fd")) {
             return kNoNamespace;
         }
-        return host_->run_command("ECHO STARTED>C:\\OUT.TXT");
+        return host_->run_command("ECHO");
     });
     if (code == kNoNamespace) {
         GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
     }
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_file(c_ / "OUT.TXT"), "STARTED\r\n");
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(CommandInterpreter, ShellCharactersInATargetNeverRunAHostCommand) {
