@@ -25,6 +25,16 @@ class FormsProgram : public ::testing::Test {
         main_form().on["B"] = std::move(procedure);
         click(forms_demo::kB);
     }
+    // B's Click chains to SETUP and logs the number of an error it traps.
+    void chain_on_b_trapping_errors() {
+        on_b([this] {
+            try {
+                session.app().chain("SETUP");
+            } catch (const dos::RunError& error) {
+                main_form().log.push_back("trapped " + std::to_string(error.number()));
+            }
+        });
+    }
 
     FakeDos dos;
     HeadlessSession session{dos};
@@ -81,13 +91,7 @@ TEST_F(FormsProgram, ChainShowsTheBackdropReleasesTheTerminalAndHandsOver) {
 
 TEST_F(FormsProgram, ChainToAMissingProgramFailsBeforeAnythingIsTornDown) {
     dos.program_exists = false;
-    on_b([this] {
-        try {
-            session.app().chain("SETUP");
-        } catch (const dos::RunError& error) {
-            main_form().log.push_back("trapped " + std::to_string(error.number()));
-        }
-    });
+    chain_on_b_trapping_errors();
     EXPECT_FALSE(session.ended());
     EXPECT_EQ(main_form().log.back(), "trapped 53");
     EXPECT_EQ(session.releases(), 0);
@@ -96,13 +100,7 @@ TEST_F(FormsProgram, ChainToAMissingProgramFailsBeforeAnythingIsTornDown) {
 TEST_F(FormsProgram, FailedExecTakesTheTerminalBackAndRaisesTheError) {
     session.app().set_launcher(
         [](const dos::ProgramFile&) { throw dos::RunError(dos::err::kBadFileMode); });
-    on_b([this] {
-        try {
-            session.app().chain("SETUP");
-        } catch (const dos::RunError& error) {
-            main_form().log.push_back("trapped " + std::to_string(error.number()));
-        }
-    });
+    chain_on_b_trapping_errors();
     EXPECT_FALSE(session.ended());
     EXPECT_EQ(main_form().log.back(), "trapped 54");
     EXPECT_EQ(session.releases(), 1);
