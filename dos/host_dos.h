@@ -10,6 +10,7 @@
 
 #include "dos/host_lookup.h"
 #include "dos/services.h"
+#include "dos/start_up_signals.h"
 
 namespace dos {
 
@@ -115,6 +116,8 @@ class HostDos : public Services {
     std::vector<DriveState> drives_;  // A to Z
     char current_drive_ = 'C';
     FolderMemo memo_;  // the last folder read whole by a lookup
+    // For the interpreter, which this program starts while it ignores them.
+    StartUpSignals start_up_signals_ = StartUpSignals::taken_now();
 };
 
 }  // namespace dos

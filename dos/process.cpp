@@ -12,6 +12,7 @@
 
 #include "dos/command_line.h"
 #include "dos/dos_path.h"
+#include "dos/form_program_note.h"
 #include "dos/handed_drives.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
@@ -129,9 +130,31 @@ class SpawnActions {
     posix_spawn_file_actions_t actions_{};
 };
 
+// The attributes of a spawn, released with it: the signals the child gets
+// back at their default action.
+class SpawnAttributes {
+  public:
+    explicit SpawnAttributes(const StartUpSignals& signals) {
+        if (int error = ::posix_spawnattr_init(&attributes_); error != 0) {
+            throw_host_error(error, HostOperation::Program);
+        }
+        ::posix_spawnattr_setsigdefault(&attributes_, &signals.defaulted());
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_{};
+};
+
 // Starts the open program file in a copy of this process; the copy's id.
 // The exec failing is reported through the pipe, which the exec closes.
-pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrives& drives) {
+pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrives& drives,
+                    const StartUpSignals& signals) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         throw_host_error(errno, HostOperation::Program);
@@ -143,6 +166,7 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
         throw_host_error(errno, HostOperation::Program);
     }
     if (child == 0) {
+        signals.set_defaults();
         exec_file(fd, script, argv, drives);
         int error = errno;
         if (::write(report_write.get(), &error, sizeof error) < 0) {
@@ -165,19 +189,22 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
 // the open file by its descriptor under /proc, so it starts the very file that
 // was opened and checked. ENOENT means /proc is missing (or a script's
 // interpreter is): a copy of the process then execs the descriptor itself,
-// and reports what fails.
-pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrives& drives) {
+// and reports what fails. The child gets the start-up actions of the signals
+// this program ignores.
+pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrives& drives,
+                    const StartUpSignals& signals) {
     SpawnActions actions;
+    const SpawnAttributes attributes(signals);
     if (script) {
         // Its interpreter reads the script through the descriptor.
         actions.keep_open(fd);
     }
     const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
     pid_t child = -1;
-    const int error = ::posix_spawn(&child, by_descriptor.c_str(), actions.get(), nullptr, argv,
-                                    drives.environment());
+    const int error = ::posix_spawn(&child, by_descriptor.c_str(), actions.get(), attributes.get(),
+                                    argv, drives.environment());
     if (error == ENOENT) {
-        return fork_and_exec(fd, script, argv, drives);
+        return fork_and_exec(fd, script, argv, drives, signals);
     }
     if (error != 0) {
         throw_host_error(error, HostOperation::Program);
@@ -203,7 +230,7 @@ int HostDos::run_command(std::string_view command_line) {
     std::string tail = "/C " + std::string(command_line);
     char* argv[] = {program.data(), tail.data(), nullptr};
     HandedOnDrives drives(drive_handles());
-    return wait_for(start_program(file.get(), script, argv, drives));
+    return wait_for(start_program(file.get(), script, argv, drives, start_up_signals_));
 }
 
 ProgramFile HostDos::open_program(std::string_view name) {
@@ -229,7 +256,9 @@ ProgramFile HostDos::open_program(std::string_view name) {
     auto file =
         std::make_shared<const UniqueFd>(open_host_file(location.entry, HostOperation::Program));
     check_program(file->get());
-    return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles()};
+    const bool form_program = carries_form_program_note(file->get());
+    return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
+                       form_program};
 }
 
 void replace_process(const ProgramFile& program) {

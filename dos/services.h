@@ -85,6 +85,8 @@ struct ProgramFile {
     std::shared_ptr<const UniqueFd> file;
     // The root handles of the drives, handed on to the program.
     std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_roots;
+    // It carries the mark of a form program (form_program_note.h).
+    bool form_program = false;
 };
 
 // The MS-DOS file and drive services the programs and the run time use.

@@ -179,7 +179,7 @@ void Application::chain(std::string_view program) {
     // The terminal's modes go back for the next program; its screen, the
     // backdrop, stays until that program draws over it.
     released_ = true;
-    backend_.hand_over();
+    backend_.hand_over(file.form_program ? NextProgram::FormProgram : NextProgram::Other);
     try {
         launcher_(file);
     } catch (const dos::RunError&) {

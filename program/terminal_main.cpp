@@ -2,19 +2,42 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "dos/form_program_note.h"
 #include "dos/host_dos.h"
 #include "dos/standard_descriptors.h"
 #include "terminal/terminal_backend.h"
 
 namespace runtime {
 namespace {
+
+// The mark of a form program in its file (see form_program_note.h): a note
+// in a section of its own, which the link puts in the program's note segment.
+struct FormProgramNote {
+    std::uint32_t name_size = sizeof dos::kFormProgramNoteOwner;
+    std::uint32_t description_size = 0;
+    std::uint32_t type = dos::kFormProgramNoteType;
+    std::array<char, (sizeof dos::kFormProgramNoteOwner + 3) / 4 * 4> name{};
+};
+
+constexpr FormProgramNote form_program_note() {
+    FormProgramNote note;
+    for (std::size_t i = 0; i < sizeof dos::kFormProgramNoteOwner; ++i) {
+        note.name[i] = dos::kFormProgramNoteOwner[i];
+    }
+    return note;
+}
+
+[[gnu::used, gnu::section(".note.sentrivox.form"), gnu::aligned(4)]] constexpr FormProgramNote
+    kFormProgramNote = form_program_note();
 
 void error_line(const std::string& text) {
     const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";

@@ -7,6 +7,10 @@
 
 namespace runtime {
 
+// What follows a chain: another program of these forms, which draws on the
+// screen as it stands, or any other program, which expects the terminal's own.
+enum class NextProgram { FormProgram, Other };
+
 // Where the screen is shown and input comes from: the user's terminal, or a
 // scripted queue in tests.
 class Backend {
@@ -23,9 +27,10 @@ class Backend {
     virtual void suspend() = 0;
     virtual void resume() = 0;
     // Hands the terminal to the program that replaces this one (a chain): its
-    // modes restored, what it shows left as it is. A resume() afterwards
-    // takes it back (the chain failed).
-    virtual void hand_over() { release(); }
+    // modes restored and the last frame on it, for a form program where it
+    // stands, for any other on the terminal's own screen. A resume()
+    // afterwards takes it back (the chain failed).
+    virtual void hand_over(NextProgram /*next*/) { release(); }
     // Restores the terminal for good, at the end.
     virtual void release() = 0;
 };

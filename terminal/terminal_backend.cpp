@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "dos/host_io.h"
-#include "terminal/cursor_report.h"
 
 namespace runtime {
 namespace {
@@ -93,14 +92,12 @@ void TerminalBackend::send(std::string_view bytes) {
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
     screen_ = screen;
-    if (awaited_) {
-        settle_screen();  // draws this frame
-        return;
-    }
     // While a child has the terminal the frame waits for resume().
     if (session_ && !session_->released() && !session_->suspended()) {
         if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
             send_frame(*view);
+        } else if (redraw_due_) {
+            show_notice();
         }
     }
 }
@@ -110,6 +107,7 @@ void TerminalBackend::send_frame(const ScreenView& view) {
     // stands now.
     decoder_.set_mouse_origin(view.origin);
     send(output_.frame(screen_, view));
+    redraw_due_ = false;
 }
 
 void TerminalBackend::redraw() {
@@ -123,6 +121,7 @@ void TerminalBackend::redraw() {
 
 void TerminalBackend::show_notice() {
     output_.invalidate();
+    redraw_due_ = false;
     // What was typed for the screen is not for the notice either.
     pending_.clear();
     const std::vector<std::string> lines = size_notice(size_);
@@ -159,7 +158,9 @@ void TerminalBackend::take(std::vector<Event> events) {
 }
 
 std::optional<Event> TerminalBackend::wait_event() {
-    settle_screen();
+    if (redraw_due_ && session_ && !session_->released() && !session_->suspended()) {
+        redraw();
+    }
     for (;;) {
         if (!session_ || session_->released()) {
             return std::nullopt;
@@ -214,30 +215,39 @@ void TerminalBackend::read_input(short revents, InputDecoder::TimePoint now) {
     }
 }
 
-void TerminalBackend::hand_away(std::string_view cursor_place, CursorReport parked, bool to_child) {
+void TerminalBackend::suspend() {
     if (!session_ || session_->released() || session_->suspended()) {
         return;
     }
-    settle_screen();
-    send(cursor_place);
-    // The colours and the cursor are the next program's now; the cells stay.
+    // The child's output, if any, starts at the top-left, over the screen.
+    send("\x1b[H");
     output_.forget_modes();
-    parked_at_ = parked;
-    if (to_child) {
-        session_->suspend();
-    } else {
-        session_->hand_over();
+    session_->suspend();
+}
+
+void TerminalBackend::hand_over(NextProgram next) {
+    if (!session_ || session_->released() || session_->suspended()) {
+        return;
     }
+    if (redraw_due_) {
+        redraw();
+    }
+    if (next == NextProgram::Other && session_->has_own_screen()) {
+        move_to_terminals_screen();
+    }
+    // The colours and the cursor are the next program's now; the cells stay.
+    send("\x1b[H");
+    output_.forget_modes();
+    session_->hand_over();
 }
 
-void TerminalBackend::suspend() {
-    // Not the first column: a child that writes a line and returns to its
-    // start has moved the cursor all the same.
-    hand_away("\x1b[1;2H", CursorReport{1, 2}, true);
-}
-
-void TerminalBackend::hand_over() {
-    hand_away("\x1b[H", CursorReport{1, 1}, false);
+void TerminalBackend::move_to_terminals_screen() {
+    session_->leave_screen_for_next_program();
+    // The shell's lines go up into the scrollback, and the last frame (the
+    // backdrop) covers the emptied screen.
+    const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
+    send("\x1b[" + std::to_string(rows) + "H" + std::string(static_cast<std::size_t>(rows), '\n'));
+    redraw();
 }
 
 void TerminalBackend::resume() {
@@ -248,57 +258,25 @@ void TerminalBackend::resume() {
         redraw();
         return;
     }
+    const bool after_child = session_->suspended();
     session_->resume();
-    const TerminalSize size = session_->size();
-    const bool same_size = size == size_;
-    size_ = size;
-    const std::optional<CursorReport> parked = std::exchange(parked_at_, std::nullopt);
-    // Anything written to the terminal moves its cursor, and so does what a
-    // terminal in line mode echoes of the keys typed. The answer is read when
-    // the next frame goes out, so that the program goes on meanwhile.
-    if (same_size && parked && screen_view(size_, screen_) && ask_cursor_position(out_fd_)) {
-        awaited_ = AwaitedAnswer{*parked, std::chrono::steady_clock::now() +
-                                              std::chrono::milliseconds(kCursorAnswerTimeoutMs)};
-        return;
+    size_ = session_->size();
+    // Whatever a child wrote, and whatever the terminal echoed of keys typed
+    // meanwhile, is unknown: the next frame draws everything, on the
+    // session's screen, which a child may have left. The terminal is asked
+    // nothing, so no late answer can reach anyone.
+    if (after_child) {
+        session_->enter_screen_again();
     }
-    draw_everything_again();
-}
-
-bool TerminalBackend::take_cursor_answer() {
-    const AwaitedAnswer awaited = *std::exchange(awaited_, std::nullopt);
-    std::string typed;
-    const std::optional<CursorReport> now = await_cursor_report(in_fd_, awaited.deadline, typed);
-    take(decoder_.feed(typed, InputDecoder::Clock::now()));
-    // A terminal that does not answer in time may show anything.
-    return now == awaited.parked;
-}
-
-void TerminalBackend::settle_screen() {
-    if (!awaited_) {
-        return;
-    }
-    const std::optional<ScreenView> view = screen_view(size_, screen_);
-    if (take_cursor_answer() && view) {
-        send_frame(*view);  // what was presented meanwhile, the cursor and the colours
-        return;
-    }
-    draw_everything_again();
-}
-
-void TerminalBackend::draw_everything_again() {
-    // The child may have left the screen; on it again, everything is drawn.
-    session_->enter_screen_again();
-    redraw();
+    output_.invalidate();
+    redraw_due_ = true;
 }
 
 void TerminalBackend::release() {
-    if (awaited_) {
-        take_cursor_answer();  // so that it never reaches the next program
-    }
     if (session_) {
         session_.reset();
     }
-    parked_at_.reset();
+    redraw_due_ = false;
     pending_.clear();
     decoder_.reset();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "screen/backend.h"
-#include "terminal/cursor_report.h"
 #include "terminal/input_decoder.h"
 #include "terminal/screen_view.h"
 #include "terminal/terminal_capabilities.h"
@@ -39,37 +37,29 @@ class TerminalBackend : public Backend {
     // stays as it is; the child's output, if any, lands over it from the
     // top-left, where the cursor waits.
     void suspend() override;
-    // Takes the terminal back and asks where its cursor is. The next frame
-    // (present(), or wait_event() at the latest) waits for the answer, and
-    // everything is drawn again only when the child may have written (the
-    // cursor is not where it was left).
+    // Takes the terminal back; the next frame (present(), or wait_event() at
+    // the latest) draws everything again.
     void resume() override;
-    // For the next program: the modes restored, the screen as it is, the
-    // cursor at the top-left.
-    void hand_over() override;
+    // For the next program: the modes restored, the cursor at the top-left,
+    // and the last frame (the backdrop) on the screen: where it stands for a
+    // form program, on the terminal's own screen for any other, with the
+    // shell's lines scrolled up above it.
+    void hand_over(NextProgram next) override;
     // Restores the terminal and leaves its screen; a resume() afterwards
     // takes it over again.
     void release() override;
 
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
-    // How long the terminal may take to say where its cursor is.
-    static constexpr int kCursorAnswerTimeoutMs = 200;
 
   private:
     bool fits() const;
     void check_size();
     void redraw();
     void send_frame(const ScreenView& view);
-    // Leaves the terminal's modes with its cursor at `cursor_place`.
-    void hand_away(std::string_view cursor_place, CursorReport parked, bool to_child);
-    // After a child, once the terminal's answer is in: the frame presented
-    // meanwhile as changes when the screen is as the last frame left it,
-    // else everything.
-    void settle_screen();
-    // Reads the awaited answer; whether the cursor is where it was left.
-    bool take_cursor_answer();
-    void draw_everything_again();
+    // Leaves the session's screen for the terminal's own and draws the last
+    // frame there.
+    void move_to_terminals_screen();
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
@@ -88,15 +78,9 @@ class TerminalBackend : public Backend {
     TerminalSize size_;
     std::deque<Event> pending_;
     bool input_ended_ = false;
-    // Where the cursor was left for a child or the next program.
-    std::optional<CursorReport> parked_at_;
-    // After a child: where the cursor was left, and how long the terminal
-    // may take to say where it is now.
-    struct AwaitedAnswer {
-        CursorReport parked;
-        std::chrono::steady_clock::time_point deadline;
-    };
-    std::optional<AwaitedAnswer> awaited_;
+    // The terminal shows something unknown (after a child, or a chain that
+    // failed): the next frame draws everything.
+    bool redraw_due_ = false;
 };
 
 // The notice a terminal too small for the screen shows, as lines no wider

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace runtime {
@@ -240,9 +241,9 @@ termios raw_modes(termios modes) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
     modes.c_cflag |= CS8;
-    // Ctrl+C still interrupts; Ctrl+Z and Ctrl+\ arrive as keys.
+    // Ctrl+C still interrupts and Ctrl+Z still stops the program, with the
+    // shell's own characters for them; Ctrl+\ arrives as a key.
     modes.c_lflag |= ISIG;
-    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
     modes.c_cc[VQUIT] = _POSIX_VDISABLE;
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
@@ -268,11 +269,11 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
     }
     ModeStrings modes;
     modes.enter_screen = capabilities.enter_alternate_screen;
-    modes.leave_screen = capabilities.leave_alternate_screen;
-    if (capabilities.leave_alternate_screen.empty()) {
-        modes.leave_screen =
-            "\x1b[0m\x1b[H\x1b[2J";  // no alternate screen: do not leave the forms behind
-    }
+    // Cleared in the terminal's own colours before it is left: where the
+    // alternate screen is not there after all (GNU screen without
+    // altscreen, the Linux console) no part of a form stays behind, and on a
+    // real one nobody sees it.
+    modes.leave_screen = "\x1b[0m\x1b[H\x1b[2J" + capabilities.leave_alternate_screen;
     modes.enter_modes = "\x1b[?7l" + capabilities.hide_cursor + mouse + "\x1b[?2004h";
     modes.leave_modes = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h" + capabilities.show_cursor;
     return modes;
@@ -354,7 +355,13 @@ void TerminalSession::leave_modes_for(bool child) {
     suspended_ = true;
     g_signal_state.suspended = child ? 1 : 0;
     leave_modes();
-    restore_ignored_signals();
+    // A child gets the start-up actions from the call that starts it, while
+    // this program goes on ignoring them; the next program gets them here,
+    // just before the exec.
+    if (!child) {
+        restore_ignored_signals();
+        signals_restored_ = true;
+    }
 }
 
 void TerminalSession::suspend() {
@@ -370,9 +377,26 @@ void TerminalSession::resume() {
         return;
     }
     suspended_ = false;
-    ignore_signals_again();
+    if (std::exchange(signals_restored_, false)) {
+        ignore_signals_again();
+    }
+    if (g_signal_state.screen_on == 0) {
+        enter_screen();
+    }
     enter_modes();
     g_signal_state.suspended = 0;
+}
+
+// Changes what the terminal shows, which the session owns.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void TerminalSession::leave_screen_for_next_program() {
+    if (!released_) {
+        leave_screen();
+    }
+}
+
+bool TerminalSession::has_own_screen() const {
+    return !released_ && g_signal_state.enter_screen.length > 0;
 }
 
 // Changes what the terminal shows, which the session owns.

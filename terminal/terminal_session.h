@@ -29,7 +29,8 @@ struct TerminalSize {
 // and then dies of the same signal). SIGPIPE and SIGXFSZ are ignored instead,
 // so that a write to a closed pipe or beyond the file size limit fails with
 // an error the program reports. A signal ignored at start-up stays ignored.
-// Stopping with SIGTSTP leaves modes and screen and SIGCONT enters them again.
+// Stopping (Ctrl+Z, SIGTSTP) leaves modes and screen and SIGCONT enters them
+// again.
 //
 // Only one session can exist at a time.
 class TerminalSession {
@@ -40,13 +41,22 @@ class TerminalSession {
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Leaves the modes for a child process, keeping the screen; SIGINT and
-    // SIGQUIT then go to the child alone, and the signals the session ignores
-    // have their start-up actions, which the child inherits.
+    // SIGQUIT then go to the child alone. The signals the session ignores
+    // stay ignored here: the child is given their start-up actions when it
+    // is started.
     void suspend();
     // Leaves the modes for the program that replaces this one (an exec),
-    // keeping the screen and the handlers, which the exec resets.
+    // keeping the handlers, which the exec resets; the signals the session
+    // ignores get their start-up actions.
     void hand_over();
-    // Enters the modes again after suspend() or hand_over().
+    // Leaves the session's screen, cleared, for the terminal's own, before
+    // hand_over() to a program that draws there.
+    void leave_screen_for_next_program();
+    // Whether the session has a screen of its own (the terminal's alternate
+    // screen) to leave.
+    bool has_own_screen() const;
+    // Enters the modes again after suspend() or hand_over(), and the
+    // session's screen if it was left.
     void resume();
     // Shows the session's screen once more, for when a child may have left
     // it; a terminal that clears it then needs everything drawn again.
@@ -83,6 +93,7 @@ class TerminalSession {
     int out_fd_;
     bool released_ = false;
     bool suspended_ = false;
+    bool signals_restored_ = false;  // for the next program, until resume()
     std::vector<PreviousAction> previous_actions_;
 };
 

@@ -4,8 +4,9 @@
 # The pane is captured all along: the shell's text never shows between two
 # screens; while the interpreter runs the location screen stays, in the
 # terminal's own modes; when SETUP starts the screen is the blue backdrop,
-# again in the terminal's own modes. The quiet interpreter costs no full
-# frame; one that writes is painted over. A failed chain ends with the
+# again in the terminal's own modes, on the terminal's own screen. The
+# terminal is never asked anything (no answer can reach SETUP), and what an
+# interpreter writes is painted over. A failed chain ends with the
 # report's error line on the shell's screen. Then, under a file size limit of
 # 0, the commit reports its failure as for a full disk and leaves no
 # temporary file.
@@ -57,8 +58,9 @@ without_shell_text() {
 # The terminal's own modes for the program that runs now (tmux's flags):
 # cursor shown, no mouse reports, line wrap on; the alternate screen kept
 # where the terminal has one.
+# The second argument is 0 where the program runs on the terminal's own screen.
 check_modes_for_the_child() {
-    local flags alternate=1
+    local flags alternate=${2:-1}
     [[ $term == linux ]] && alternate=0
     flags=$(tmx display -p -t "$session" '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{wrap_flag}')
     [[ $flags == "$alternate 1 0 0 1" ]] ||
@@ -105,16 +107,13 @@ shows "Installation Location" || fail "the location screen went away for the int
 # The chain: the backdrop is on the terminal when SETUP starts, and stays.
 without_shell_text test -f "$work/setup-started"
 without_shell_text all_blue
-check_modes_for_the_child "when SETUP runs"
+check_modes_for_the_child "when SETUP runs" 0
 all_blue || fail "the backdrop went away while SETUP ran"
 [[ -f $work/setup-ran ]] && fail "SETUP ended before the pane was checked"
 wait_file "$work/setup-ran"
 wait_for "installer-exit=0"
 tmx pipe-pane -t "$session"
-# The interpreter wrote nothing: after it the program asked where the cursor
-# was and drew no full frame.
-after_child=$(python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"\x1b[6n"); print(-1 if i < 0 else d.count(b"\x1b[2J", i))' "$work/sent")
-[[ $after_child == 0 ]] || fail "after the quiet interpreter: $after_child full frame(s) (-1: no question)"
+! grep -qF $'\e[6n' "$work/sent" || fail "the terminal was asked where its cursor is"
 
 # --- An interpreter that writes, and a chain that fails: everything is drawn
 # again after the interpreter, the report stands over the backdrop, and after
@@ -133,8 +132,7 @@ tmx pipe-pane -o -t "$session" "cat >>'$work/sent'"
 commit_product_target
 wait_for "File not found in module INSTALLD"
 lacks "interpreter-says-hello" || fail "the interpreter's output was not painted over"
-after_child=$(python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"\x1b[6n"); print(-1 if i < 0 else d.count(b"\x1b[2J", i))' "$work/sent")
-[[ $after_child -ge 1 ]] || fail "after the interpreter that wrote: no full frame ($after_child)"
+grep -qF $'\e[2J' "$work/sent" || fail "after the interpreter that wrote: no full frame"
 tmx pipe-pane -t "$session"
 keys -l "k"
 wait_for "report-exit=255"

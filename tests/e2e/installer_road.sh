@@ -3,7 +3,9 @@
 # installer folder: the welcome screen, OK, the location screen with its
 # defaults, a target typed, OK, and SETUP.EXE (a recording script here)
 # started in the installer folder with DIR.DAT, its copy and INSTALL.DAT in
-# place. The shell that started the installer answers a command afterwards.
+# place. The road ends on the terminal's own screen: the shell that started
+# the installer answers a command afterwards, with its earlier lines in the
+# pane's scrollback.
 # It runs under the terminal type E2E_TERM.
 # Usage: installer_road.sh <installer-folder> <build-dir>
 set -euo pipefail
@@ -16,6 +18,9 @@ install_recording_setup
 tmx new-session -d -s road -x 80 -y 25 -c "$disk" \
     "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' TERM=${E2E_TERM:-xterm-256color} PS1='road\$ ' bash --norc --noprofile"
 wait_for 'road$'
+keys -l "echo road-shell-mark"
+keys Enter
+wait_for "road-shell-mark"
 keys -l "env -u COMSPEC DOS_DRIVES='$(product_drives)' ./WELCOME.EXE; echo \"installer-exit=\$?\""
 keys Enter
 
@@ -49,4 +54,9 @@ keys -l 'for m in icanon echo icrnl opost isig; do stty -a | tr " ;" "\n\n" | gr
 keys Enter
 wait_for "modes-checked"
 ! screen | grep -q "^mode-off:" || fail "terminal modes left off: $(screen | grep "^mode-off:" | tr '\n' ' ')"
+# On the terminal's own screen, with the shell's lines from before the
+# installer in its scrollback.
+[[ $(tmx display -p -t "$session" '#{alternate_on}') == 0 ]] || fail "the road ended on the alternate screen"
+tmx capture-pane -p -S - -t "$session" | grep -q "^road-shell-mark" ||
+    fail "the shell's lines from before the installer are not in the scrollback"
 e2e_result installer_road

@@ -182,58 +182,26 @@ bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag;
 }
 
-// How the terminal answers the question where its cursor is, after a child.
-struct ChildCase {
-    const char* name;
-    const char* answer;  // nullptr: the terminal does not answer
-    bool redrawn;
-    // The program draws its next frame only after the time the terminal had
-    // to answer: an answer that came meanwhile still counts.
-    bool next_frame_late = false;
-};
-
-class TerminalBackendChildTest : public TerminalBackendTest,
-                                 public testing::WithParamInterface<ChildCase> {
-  protected:
-    // Resumes with the terminal answering as the case says, then presents
-    // the next frame; returns all the terminal was sent meanwhile. The
-    // question goes out at once, and the frame waits for its answer.
-    std::string resume_answering(const ScreenBuffer& next_frame) {
-        std::string out;
-        std::thread terminal([&] {
-            for (int i = 0; i < 100 && out.find("\x1b[6n") == std::string::npos; ++i) {
-                out += pty.output(10);
-            }
-            if (GetParam().answer != nullptr) {
-                pty.type(GetParam().answer);
-            }
-        });
-        backend->resume();
-        terminal.join();
-        EXPECT_EQ(out.find("\x1b[6n"), out.size() - 4) << "nothing drawn before the answer";
-        if (GetParam().next_frame_late) {
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(TerminalBackend::kCursorAnswerTimeoutMs) + 50ms);
-        }
-        backend->present(next_frame);
-        return out + pty.output();
-    }
-};
+TerminalCapabilities without_alternate_screen() {
+    return TerminalCapabilities::from_entries("linux", 8, nullptr, nullptr, "\x1b[?25l",
+                                              "\x1b[?25h", "\x1b[M", false);
+}
 
 // The screen stays for the child: modes restored, the alternate screen kept,
-// the cursor shown at the top left. Afterwards only a child that moved the
-// cursor (it wrote, or the terminal echoed typing) or a terminal that does
-// not answer makes everything be drawn again.
-TEST_P(TerminalBackendChildTest, ScreenStaysAndIsRedrawnOnlyWhenTheChildMayHaveWritten) {
+// the cursor shown at the top left. Afterwards the terminal is asked nothing
+// and everything is drawn again, on the session's screen: whatever the child
+// wrote and whatever the user typed meanwhile (also bytes that look like a
+// terminal's answer) is covered.
+TEST_F(TerminalBackendTest, AfterAChildEverythingIsDrawnAgainAndNothingIsAsked) {
     backend->present(sample_screen());
     pty.output();
     backend->suspend();
     const std::string for_child = pty.output();
     EXPECT_EQ(for_child.find("\x1b[?1049l"), std::string::npos) << "the screen stays";
-    EXPECT_NE(for_child.find("\x1b[1;2H"), std::string::npos);
-    EXPECT_NE(for_child.find("\x1b[?25h"), std::string::npos);
-    EXPECT_NE(for_child.find("\x1b[?1002l"), std::string::npos);
-    EXPECT_NE(for_child.find("\x1b[?7h"), std::string::npos);
+    EXPECT_NE(for_child.find("\x1b[H"), std::string::npos);
+    for (const char* mode : {"\x1b[?25h", "\x1b[?1002l", "\x1b[?7h"}) {
+        EXPECT_NE(for_child.find(mode), std::string::npos) << mode + 1;
+    }
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
     // Nothing is drawn over the child's output.
     ScreenBuffer changed = sample_screen();
@@ -241,54 +209,42 @@ TEST_P(TerminalBackendChildTest, ScreenStaysAndIsRedrawnOnlyWhenTheChildMayHaveW
     backend->present(changed);
     EXPECT_EQ(pty.output(), "");
 
-    const std::string out = resume_answering(changed);
+    pty.type("\x1b[1;1R");  // typed while the child ran
+    backend->resume();
+    const std::string resumed = pty.output();
     EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
-    EXPECT_NE(out.find("\x1b[?1002h"), std::string::npos);
+    EXPECT_NE(resumed.find("\x1b[?1002h"), std::string::npos);
+    EXPECT_NE(resumed.find("\x1b[?1049h"), std::string::npos) << "on the screen again";
+    backend->present(changed);
+    const std::string out = resumed + pty.output();
+    EXPECT_EQ(out.find("\x1b[6n"), std::string::npos) << "no question";
     TerminalModel terminal(80, 25);
     terminal.feed(after_modes(out));
-    if (GetParam().redrawn) {
-        EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << "on the screen again";
-        EXPECT_EQ(terminal.cell(3, 2).glyph, "C");
-    } else {
-        // Only the frame presented meanwhile, as changes.
-        EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
-        EXPECT_NE(out.find("Changed"), std::string::npos);
-        EXPECT_EQ(out.find("Installing"), std::string::npos);
-        // The cursor goes back to the focused box.
-        EXPECT_NE(out.find("\x1b[6;6H\x1b[?25h"), std::string::npos) << out;
-    }
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    EXPECT_EQ(terminal.cell(3, 2).glyph, "C");
+    EXPECT_EQ(terminal.cell(0, 0).back, 46);
+    EXPECT_EQ(terminal.cursor_y, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, TerminalBackendChildTest,
-    testing::Values(ChildCase{"CursorWhereItWasLeft", "\x1b[1;2R", false},
-                    ChildCase{"CursorMoved", "\x1b[2;1R", true},
-                    ChildCase{"CursorOnAnotherColumn", "\x1b[1;3R", true},
-                    ChildCase{"NoAnswer", nullptr, true},
-                    ChildCase{"NextFrameAfterTheWait", "\x1b[1;2R", false, true}),
-    [](const testing::TestParamInfo<ChildCase>& param) { return std::string(param.param.name); });
-
-TEST_F(TerminalBackendTest, KeysTypedAroundTheCursorAnswerAreKept) {
+// Without a frame of its own the program still redraws before it waits.
+TEST_F(TerminalBackendTest, AfterAChildTheWaitForInputDrawsEverything) {
     backend->present(sample_screen());
     backend->suspend();
-    pty.output();
-    std::thread terminal([&] {
-        for (int i = 0; i < 100 && pty.output(10).find("\x1b[6n") == std::string::npos; ++i) {
-        }
-        pty.type("a\x1b[1;2Rb");
-    });
     backend->resume();
-    terminal.join();
-    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'a'}));
-    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'b'}));
+    pty.output();
+    pty.type("q");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'q'}));
+    TerminalModel terminal(80, 25);
+    terminal.feed(after_modes(pty.output()));
+    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
 }
 
-// At a chain the next program starts on the screen as it is, the cursor at
-// the top left, in the terminal's own modes.
-TEST_F(TerminalBackendTest, HandOverKeepsTheScreenAndRestoresTheModes) {
+// At a chain to another form program the next program starts on the screen
+// as it is, the cursor at the top left, in the terminal's own modes.
+TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheModes) {
     backend->present(sample_screen());
     pty.output();
-    backend->hand_over();
+    backend->hand_over(NextProgram::FormProgram);
     const std::string out = pty.output();
     EXPECT_EQ(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
@@ -298,16 +254,57 @@ TEST_F(TerminalBackendTest, HandOverKeepsTheScreenAndRestoresTheModes) {
     }
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
     // The exec failed: the program goes on, and at its end leaves the screen.
-    std::thread terminal([&] {
-        for (int i = 0; i < 100 && pty.output(10).find("\x1b[6n") == std::string::npos; ++i) {
-        }
-        pty.type("\x1b[1;1R");
-    });
     backend->resume();
-    terminal.join();
     EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
+    backend->present(sample_screen());
+    EXPECT_NE(pty.output().find("Installing"), std::string::npos) << "drawn again";
     backend->release();
     EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+}
+
+// Any other next program gets the terminal's own screen: the alternate screen
+// is cleared and left, the shell's lines scrolled up into the scrollback from
+// the bottom row, and the last frame drawn there; nothing is left to undo at
+// the end of that program.
+TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsOwnScreen) {
+    backend->present(sample_screen());
+    pty.output();
+    backend->hand_over(NextProgram::Other);
+    const std::string out = pty.output();
+    const std::size_t left = out.find("\x1b[0m\x1b[H\x1b[2J\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos) << out;
+    const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'), left);
+    ASSERT_NE(scrolled, std::string::npos) << out;
+    const std::size_t frame = scrolled + 5 + 25;
+    TerminalModel terminal(80, 25);
+    terminal.feed(after_modes(out.substr(frame, out.find("\x1b[?2004l", frame) - frame)));
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
+    EXPECT_EQ(terminal.cell(79, 24).back, 46);
+    EXPECT_EQ(terminal.cursor_x, 0);
+    EXPECT_EQ(terminal.cursor_y, 0);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    // The exec failed: back on the alternate screen, everything drawn again.
+    backend->resume();
+    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
+    backend->present(sample_screen());
+    EXPECT_NE(pty.output().find("Installing"), std::string::npos);
+}
+
+// Without an alternate screen there is only one screen: the frame stays on
+// it for any next program, as it is.
+TEST(TerminalBackendOneScreen, HandOverKeepsTheOnlyScreen) {
+    Pty pty;
+    TerminalBackend backend(pty.slave(), pty.slave(), without_alternate_screen(),
+                            DisplayCharset(DisplayCharset::Encoding::Utf8));
+    backend.present(sample_screen());
+    pty.output();
+    backend.hand_over(NextProgram::Other);
+    const std::string out = pty.output();
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\n'), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[H"), std::string::npos);
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
 }
 

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "terminal/cursor_report.h"
 #include "tests/support/child_process.h"
 #include "tests/terminal/pty.h"
 
@@ -61,6 +60,8 @@ TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
         termios raw = pty.modes();
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u);
         EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C must still interrupt";
+        EXPECT_EQ(raw.c_cc[VINTR], pty.original().c_cc[VINTR]);
+        EXPECT_EQ(raw.c_cc[VSUSP], pty.original().c_cc[VSUSP]) << "Ctrl+Z must still stop";
         EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
         std::string entered = pty.output();
         for (const char* mode : {"\x1b[?1049h", "\x1b[?25l", "\x1b[?1002h", "\x1b[?1006h",
@@ -75,7 +76,9 @@ TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
                              "\x1b[?2004l", "\x1b[?7h", "\x1b[0m"}) {
         EXPECT_NE(left.find(mode), std::string::npos) << mode + 1;
     }
-    EXPECT_TRUE(ends_with(left, "\x1b[?1049l"));
+    // Cleared in the terminal's own colours first, for a terminal that shows
+    // no alternate screen after all.
+    EXPECT_TRUE(ends_with(left, "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"));
 }
 
 TEST(TerminalSession, SuspendResumeAndReleaseOnce) {
@@ -110,8 +113,9 @@ void (*handler_of(int signal_number))(int) {
 }
 
 // A write to a closed pipe or beyond the file size limit fails with an error
-// instead of ending the program; a child process started meanwhile, and the
-// program the session hands over to, get the actions there were before.
+// instead of ending the program, also while a child runs (which is given the
+// actions there were before when it starts); the program the session hands
+// over to gets them back.
 TEST(TerminalSession, PipeAndFileSizeSignalsAreIgnoredWhileTheFormsHaveTheTerminal) {
     Pty pty;
     ASSERT_EQ(handler_of(SIGPIPE), SIG_DFL);
@@ -120,7 +124,7 @@ TEST(TerminalSession, PipeAndFileSizeSignalsAreIgnoredWhileTheFormsHaveTheTermin
     for (int signal_number : {SIGPIPE, SIGXFSZ}) {
         EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
         session.suspend();
-        EXPECT_EQ(handler_of(signal_number), SIG_DFL) << signal_number;
+        EXPECT_EQ(handler_of(signal_number), SIG_IGN) << signal_number;
         session.resume();
         session.hand_over();
         EXPECT_EQ(handler_of(signal_number), SIG_DFL) << signal_number;
@@ -333,7 +337,7 @@ TEST(TerminalSession, StopLeavesModesAndContinueEntersThemAgain) {
     ASSERT_TRUE(wait_child(child, status));
     ASSERT_TRUE(WIFSTOPPED(status)) << status;
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
-    EXPECT_TRUE(ends_with(pty.output(), "\x1b[?1049l"));
+    EXPECT_TRUE(ends_with(pty.output(), "\x1b[2J\x1b[?1049l"));
     kill(child, SIGCONT);
     ASSERT_TRUE(wait_child(child, status));
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -433,30 +437,6 @@ TEST(TerminalCapabilities, TerminalsThatCannotPlaceTheCursorAreRefused) {
     }
     EXPECT_TRUE(TerminalCapabilities::from_terminfo(-1, "dumb").unusable);
     EXPECT_FALSE(TerminalCapabilities::from_terminfo(-1, "xterm-256color").unusable);
-}
-
-TEST(CursorReport, FoundAmongOtherInput) {
-    struct Case {
-        std::string bytes;
-        std::optional<CursorReport> report;
-        std::size_t offset;
-    };
-    for (const auto& c : {
-             Case{"\x1b[12;40R", CursorReport{12, 40}, 0},
-             Case{"ab\x1b[1;2Rcd", CursorReport{1, 2}, 2},
-             // A key sequence before it is not a report.
-             Case{"\x1b[A\x1b[3~\x1b[25;80R", CursorReport{25, 80}, 7},
-             Case{"\x1b[1;2", std::nullopt, 0},
-             Case{"\x1b[;2R", std::nullopt, 0},
-             Case{"\x1b[1;2H", std::nullopt, 0},
-         }) {
-        const auto found = find_cursor_report(c.bytes);
-        ASSERT_EQ(found.has_value(), c.report.has_value()) << c.bytes.substr(1);
-        if (found) {
-            EXPECT_EQ(found->report, *c.report);
-            EXPECT_EQ(found->offset, c.offset);
-        }
-    }
 }
 
 }  // namespace
