@@ -39,8 +39,7 @@ bool holds_mark(std::string_view notes, std::size_t alignment) {
         if (name_size > notes.size() || desc_size > notes.size() - name_size) {
             return false;
         }
-        if (header.n_type == kFormProgramNoteType &&
-            notes.substr(0, header.n_namesz) == owner) {
+        if (header.n_type == kFormProgramNoteType && notes.substr(0, header.n_namesz) == owner) {
             return true;
         }
         notes.remove_prefix(name_size + desc_size);

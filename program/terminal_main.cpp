@@ -36,8 +36,8 @@ constexpr FormProgramNote form_program_note() {
     return note;
 }
 
-[[gnu::used, gnu::section(".note.sentrivox.form"), gnu::aligned(4)]] constexpr FormProgramNote
-    kFormProgramNote = form_program_note();
+[[gnu::used, gnu::section(".note.sentrivox.form"),
+  gnu::aligned(4)]] constexpr FormProgramNote kFormProgramNote = form_program_note();
 
 void error_line(const std::string& text) {
     const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";

@@ -1,9 +1,11 @@
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -183,6 +185,47 @@ TEST_F(Chaining, AFailedExecLeavesTheProgramAsItWas) {
         }
     });
     EXPECT_EQ(code, dos::err::kFileNotFound);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the next program is a form program comes from the mark in its file:
+// the real form programs carry it, the other programs of the installer folder,
+// a script and files that merely look like programs do not.
+TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
+    const fs::path disk = INSTALLER_DISK;
+    const std::string placify = read_file(disk / "PLACIFY.EXE");
+    Elf64_Ehdr header{};
+    std::memcpy(&header, placify.data(), sizeof header);
+    const std::size_t headers_end =
+        header.e_phoff + std::size_t{header.e_phnum} * header.e_phentsize;
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool form_program;
+    };
+    const Case cases[] = {
+        {"PLACIFY", placify, true},
+        {"WELCOME", read_file(disk / "WELCOME.EXE"), true},
+        {"SETUP", read_file(disk / "SETUP.EXE"), false},
+        {"COMMAND.COM", read_file(disk / "COMMAND.COM"), false},
+        {"SCRIPT", "#!/bin/sh\necho Sentrivox\n", false},
+        // Its headers alone, without the note segment they point to.
+        {"CUT", placify.substr(0, headers_end), false},
+        {"HEADER",
+         "\x7f"
+         "ELF",
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name).find('.') == std::string::npos
+                                     ? std::string(c.name) + ".EXE"
+                                     : std::string(c.name);
+        make_program(c_ / "install" / name, c.contents);
+        EXPECT_EQ(host_->open_program(c.name).form_program, c.form_program) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
@@ -145,6 +147,45 @@ TEST_F(CommandInterpreter, StartsWithoutProc) {
         GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
     }
     EXPECT_EQ(code, 1);
+}
+
+// The signals ignored by the program in its own process as it is mended
+// here (SIGPIPE and SIGXFSZ).
+bool ignores_pipe_and_file_size(const std::string& status_line) {
+    const unsigned long long mask =
+        std::stoull(status_line.substr(status_line.find(':') + 1), nullptr, 16);
+    const unsigned long long both = (1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1));
+    return (mask & both) == both;
+}
+
+// The interpreter gets the actions of SIGPIPE and SIGXFSZ there were when the
+// DOS services were set up, before the program ignored them for itself, which
+// it goes on doing while the interpreter runs; a signal ignored from the start
+// (nohup) stays ignored in the interpreter too.
+TEST_F(CommandInterpreter, TheInterpreterGetsTheStartUpSignalActions) {
+    make_script(c_ / "SIGNALS.COM", "grep SigIgn /proc/$$/status > " + (c_ / "child").string() +
+                                        "\ngrep SigIgn /proc/$PPID/status > " +
+                                        (c_ / "parent").string() + "\n");
+    EnvGuard comspec("COMSPEC", "C:\\SIGNALS.COM");
+    for (const bool ignored_at_start : {false, true}) {
+        const int code = testing_support::run_in_child([&] {
+            for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+                signal(signal_number, ignored_at_start ? SIG_IGN : SIG_DFL);
+            }
+            dos::Drive c;
+            c.letter = 'C';
+            c.host_root = c_.path();
+            dos::HostDos host({c}, c_ / "install");
+            for (int signal_number : {SIGPIPE, SIGXFSZ}) {
+                signal(signal_number, SIG_IGN);  // as the program does for itself
+            }
+            return host.run_command("ECHO");
+        });
+        ASSERT_EQ(code, 0) << ignored_at_start;
+        EXPECT_TRUE(ignores_pipe_and_file_size(read_file(c_ / "parent"))) << ignored_at_start;
+        EXPECT_EQ(ignores_pipe_and_file_size(read_file(c_ / "child")), ignored_at_start)
+            << read_file(c_ / "child");
+    }
 }
 
 TEST_F(CommandInterpreter, ShellCharactersInATargetNeverRunAHostCommand) {
