@@ -247,7 +247,12 @@ void TerminalBackend::move_to_terminals_screen() {
     // backdrop) covers the emptied screen.
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
     send("\x1b[" + std::to_string(rows) + "H" + std::string(static_cast<std::size_t>(rows), '\n'));
-    redraw();
+    output_.invalidate_blank();
+    if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
+        send_frame(*view);
+    } else {
+        show_notice();
+    }
 }
 
 void TerminalBackend::resume() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace runtime {
 namespace {
@@ -130,7 +131,13 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, int colours)
 
 void TerminalOutput::invalidate() {
     shown_.reset();
+    known_blank_ = false;
     forget_modes();
+}
+
+void TerminalOutput::invalidate_blank() {
+    invalidate();
+    known_blank_ = true;
 }
 
 void TerminalOutput::forget_modes() {
@@ -150,7 +157,9 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
     if (full) {
         // Clears what lies around the screen on a larger terminal too, in the
         // terminal's own colours.
-        out += "\x1b[0m\x1b[2J";
+        if (!std::exchange(known_blank_, false)) {
+            out += "\x1b[0m\x1b[2J";
+        }
         pen_.reset();
         shown_.emplace();
     }

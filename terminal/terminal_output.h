@@ -43,6 +43,10 @@ class TerminalOutput {
     // Forgets what the terminal shows (after a resize, a child process, a
     // notice drawn over it).
     void invalidate();
+    // Like invalidate(), for a terminal known to be blank in its own colours:
+    // the next frame paints every cell without clearing first (a clear
+    // would push an empty page into some terminals' scrollback).
+    void invalidate_blank();
     // Forgets the colours, the cursor's place and whether it shows, but not
     // what the cells show (after a child process that left them as they were).
     void forget_modes();
@@ -66,6 +70,7 @@ class TerminalOutput {
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
     std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells
     std::optional<Pen> pen_;

@@ -276,9 +276,13 @@ TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsO
     ASSERT_NE(left, std::string::npos) << out;
     const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'), left);
     ASSERT_NE(scrolled, std::string::npos) << out;
+    // Drawn on the emptied screen without a clear, which would push an empty
+    // page into some terminals' scrollback.
     const std::size_t frame = scrolled + 5 + 25;
+    const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
+    EXPECT_EQ(drawn.find("\x1b[2J"), std::string::npos) << drawn;
     TerminalModel terminal(80, 25);
-    terminal.feed(after_modes(out.substr(frame, out.find("\x1b[?2004l", frame) - frame)));
+    terminal.feed(drawn);
     EXPECT_EQ(terminal.errors, std::vector<std::string>{});
     EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
     EXPECT_EQ(terminal.cell(79, 24).back, 46);
