@@ -1,21 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a source folder includes a header of a folder it may not stand on.
-# The table is the architecture: each folder and the folders below it.
-set(allowed_dos "dos")
-set(allowed_screen "screen;dos")
-set(allowed_terminal "terminal;screen;dos")
-set(allowed_forms "forms;screen;dos")
-set(allowed_program "program;forms;terminal;screen;dos")
-set(allowed_headless "headless;forms;screen;dos")
-set(allowed_pictures "pictures;screen;dos")
-set(allowed_command "command;dos")
-set(allowed_common "common;forms;screen;dos")
-set(allowed_location "location;common;program;forms;screen;dos")
-set(allowed_welcome "welcome;common;program;forms;screen;dos")
-set(allowed_setup "setup;dos")
+# Fails when a source folder includes a header of a folder it may not stand
+# on. TABLE names the folders and, for each, the folders it may include
+# (written by cmake/layers.cmake from the links).
+include(${TABLE})
 
 set(faults "")
-foreach(folder dos screen terminal forms program headless pictures command common location welcome setup)
+foreach(folder ${folders})
   file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"[a-z_]+/")
