@@ -193,7 +193,11 @@ TEST_F(TerminalBackendTest, FewerRowsShowACutThatHoldsWhatIsDrawn) {
         // A press on a letter of "Installing", at screen cell (x, 2).
         const int x = 3 + letter++;
         const std::string at = std::to_string(x + 1) + ";" + std::to_string(2 - c.first_row + 1);
-        pty.type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+        std::string press = "\x1b[<0;" + at;
+        press += "M\x1b[<0;";
+        press += at;
+        press += 'm';
+        pty.type(press);
         EXPECT_EQ(backend->wait_event(), Event(MouseEvent{.x = x, .y = 2}));
         EXPECT_EQ(backend->wait_event(),
                   Event(MouseEvent{.action = MouseAction::Release, .x = x, .y = 2}));
