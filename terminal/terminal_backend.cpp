@@ -18,15 +18,16 @@ constexpr std::size_t kReadSize = 4096;
 
 }  // namespace
 
-std::vector<std::string> size_notice(TerminalSize size) {
+std::vector<std::string> size_notice(TerminalSize size, int rows_needed) {
     // A size stays on one line: its blanks are kept apart from the word gaps.
     constexpr char kTie = '\x01';
     auto size_text = [](int columns, int rows) {
         return std::to_string(columns) + kTie + 'x' + kTie + std::to_string(rows);
     };
     const std::string text = "This program needs a terminal of at least " +
-                             size_text(kLeastColumns, kLeastRows) + "; this one is " +
-                             size_text(size.columns, size.rows) + ".";
+                             size_text(kLeastColumns, rows_needed) +
+                             " for this screen; this one is " + size_text(size.columns, size.rows) +
+                             ". Press Ctrl+C to leave.";
     const std::size_t width = static_cast<std::size_t>(std::max(1, size.columns));
     std::vector<std::string> lines;
     std::istringstream words(text);
@@ -96,8 +97,8 @@ void TerminalBackend::present(const ScreenBuffer& screen) {
     if (session_ && !session_->released() && !session_->suspended()) {
         if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
             send_frame(*view);
-        } else if (redraw_due_) {
-            show_notice();
+        } else if (redraw_due_ || notice_ != size_notice(size_, rows_needed(screen_))) {
+            show_notice();  // with the rows this screen needs
         }
     }
 }
@@ -106,6 +107,7 @@ void TerminalBackend::send_frame(const ScreenView& view) {
     // The pointer points at what the terminal shows, wherever the view
     // stands now.
     decoder_.set_mouse_origin(view.origin);
+    notice_.clear();
     send(output_.frame(screen_, view));
     redraw_due_ = false;
 }
@@ -124,7 +126,8 @@ void TerminalBackend::show_notice() {
     redraw_due_ = false;
     // What was typed for the screen is not for the notice either.
     pending_.clear();
-    const std::vector<std::string> lines = size_notice(size_);
+    notice_ = size_notice(size_, rows_needed(screen_));
+    const std::vector<std::string>& lines = notice_;
     std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
     const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "screen/backend.h"
 #include "terminal/input_decoder.h"
@@ -15,10 +16,11 @@
 namespace runtime {
 
 // The user's terminal as the screen and the input of the forms. The 80 x 25
-// screen stands in the middle of a larger terminal, and a terminal one row
-// short shows it without its first or its last row (see screen_view()); the
-// forms never learn the terminal's size. A smaller terminal shows a notice of
-// the size needed instead, and the input that comes meanwhile is dropped.
+// screen stands in the middle of a larger terminal, and a terminal with fewer
+// rows shows a cut of it that holds everything drawn (see screen_view()); the
+// forms never learn the terminal's size. A terminal too small for what the
+// screen shows gets a notice of the size needed instead, and the input that
+// comes meanwhile is dropped.
 class TerminalBackend : public Backend {
   public:
     TerminalBackend(int in_fd, int out_fd, const TerminalCapabilities& capabilities,
@@ -76,6 +78,7 @@ class TerminalBackend : public Backend {
     InputDecoder decoder_;
     ScreenBuffer screen_;  // the last frame presented
     TerminalSize size_;
+    std::vector<std::string> notice_;  // the size notice on the terminal, if any
     std::deque<Event> pending_;
     bool input_ended_ = false;
     // The terminal shows something unknown (after a child, or a chain that
@@ -83,8 +86,9 @@ class TerminalBackend : public Backend {
     bool redraw_due_ = false;
 };
 
-// The notice a terminal too small for the screen shows, as lines no wider
-// than the terminal (words wrap; a word longer than the width is cut).
-std::vector<std::string> size_notice(TerminalSize size);
+// The notice a terminal too small for the screen shows, with the rows the
+// screen needs, as lines no wider than the terminal (words wrap; a word
+// longer than the width is cut).
+std::vector<std::string> size_notice(TerminalSize size, int rows_needed);
 
 }  // namespace runtime

@@ -166,8 +166,8 @@ wait_exit 139 && check_restored
 
 # --- Too small: a notice; the keys typed meanwhile are dropped, not replayed.
 start small tmux-256color 76 24
-if wait_for "this one is 76 x 24."; then
-    screen | grep -qF "This program needs a terminal of at least 80 x 24;" ||
+if wait_for "76 x 24. Press Ctrl+C to leave."; then
+    screen | grep -qF "This program needs a terminal of at least 80 x" ||
         fail "the notice does not say what is needed"
     keys -l "ab"
     settle

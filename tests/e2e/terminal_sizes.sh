@@ -5,9 +5,15 @@
 #   row (only background there), and the unhandled-error report without the
 #   screen's first row instead, so that its console text is whole; each
 #   compared with the same screen at 80 x 25;
+# - 80 x 23 (tmux's pane in an 80 x 24 window): the welcome screen without
+#   its first and last rows, the location screen without its last two (the
+#   buttons' blank lower edge there), the report without its first two; a
+#   click beside a button and one on it, in both programs;
 # - 120 x 40: the welcome screen in the middle, nothing around it, and a
 #   click on its centred Quit button;
-# - 70 x 25: the notice, and the keys typed at it dropped, not replayed.
+# - 70 x 25: the notice, and the keys typed at it dropped, not replayed;
+# - 80 x 21, too few rows for the welcome screen: the notice, and Ctrl+C
+#   leaves it.
 # Usage: terminal_sizes.sh <installer-folder> <build-dir>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/installer.sh"
@@ -21,8 +27,9 @@ term=${E2E_TERM:-xterm-256color}
 # code into $work/$session.exit.
 start() {
     session=$1-$2x$3
+    # The shell outlives a Ctrl+C that ends the program.
     tmx new-session -d -s "$session" -x "$2" -y "$3" -c "$disk" \
-        "env -u COMSPEC TERM=$term DOS_DRIVES='$(product_drives)' ./$1.EXE;
+        "trap : INT; env -u COMSPEC TERM=$term DOS_DRIVES='$(product_drives)' ./$1.EXE;
          echo \$? >'$work/$session.exit'; sleep 60"
 }
 
@@ -35,16 +42,19 @@ resize() {
     settle
 }
 
-# same_rows 80x24-PANE 80x25-PANE FIRST: the 24 rows are rows FIRST to
-# FIRST + 23 (1-based) of the 25.
+# same_rows SHORT-PANE 80x25-PANE FIRST [ROWS]: the ROWS rows (24 unless
+# told) are rows FIRST to FIRST + ROWS - 1 (1-based) of the 25.
 same_rows() {
-    local want
-    want=$(sed -n "$3,$(($3 + 23))p" <<<"$2")
+    local want rows=${4:-24}
+    want=$(sed -n "$3,$(($3 + rows - 1))p" <<<"$2")
     [[ $1 == "$want" ]] || {
         diff <(echo "$want") <(echo "$1") >&2
-        fail "at 80 x 24 the pane is not rows $3 to $(($3 + 23)) of the screen"
+        fail "at 80 x $rows the pane is not rows $3 to $(($3 + rows - 1)) of the screen"
     }
 }
+# click COLUMN ROW: a press and a release of the left button at that
+# terminal cell (1-based).
+click() { keys -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; }
 
 # --- 80 x 24: the welcome screen, then the location screen, without row 25.
 start WELCOME 80 24
@@ -77,6 +87,60 @@ same_rows "$short" "$(pane)" 2
 keys -l k
 wait_file "$work/$session.exit"
 [[ $(cat "$work/$session.exit" 2>/dev/null) == 255 ]] || fail "exit code after the report"
+
+# --- 80 x 23: the welcome screen is rows 2 to 24.
+start WELCOME 80 23
+wait_for "Sentrivox"
+wait_for "Quit"
+settle
+short=$(pane)
+resize 80 25
+same_rows "$short" "$(pane)" 2 23
+resize 80 23
+[[ $(pane) == "$short" ]] || fail "back at 80 x 23 the welcome screen is not rows 2 to 24"
+# OK stands on screen rows 22 to 24 (1-based), columns 24 to 33: on the
+# terminal a row higher. A click on the row above it does nothing; one on
+# its top row chains to the location screen.
+click 28 20
+settle
+[[ $(pane) == "$short" ]] || fail "a click above OK did something"
+click 28 21
+wait_for "Installation Location"
+# The target is the one the report above left in the record.
+wait_for "C:\\PRODUCT"
+settle
+short=$(pane)
+[[ $(head -n 1 <<<"$short") == *Sentrivox* ]] || fail "the location screen's title is cut off"
+resize 80 25
+full=$(pane)
+same_rows "$short" "$full" 1 23
+resize 80 23
+# The location screen is rows 1 to 23: Help's text row on the terminal's
+# last row. A click on the row above the buttons does nothing; one on Help's
+# text opens the help window.
+click 58 21
+settle
+lacks "Installation Help" || fail "a click above Help opened the help window"
+click 58 23
+wait_for "Installation Help"
+# Tab to its OK, Enter closes it; Tab from Help wraps to Drive1.
+keys Tab
+keys Enter
+wait_gone "Installation Help"
+keys Tab
+settle
+# The report: its console text on the last two rows, rows 3 to 25.
+commit_product_target
+wait_for "Press any key to return to system"
+settle
+short=$(pane)
+[[ $(tail -n 1 <<<"$short") == "Press any key to return to system" ]] ||
+    fail "at 80 x 23 the prompt is not on the last row"
+resize 80 25
+same_rows "$short" "$(pane)" 3 23
+keys -l k
+wait_file "$work/$session.exit"
+[[ $(cat "$work/$session.exit" 2>/dev/null) == 255 ]] || fail "exit code after the report at 80 x 23"
 
 # --- 120 x 40: the screen in the middle, the terminal's default colours around.
 start WELCOME 80 25
@@ -119,8 +183,8 @@ wait_file "$work/$session.exit"
 # --- 70 x 25: the notice; Tab Tab Space typed at it (Quit, were they
 # replayed) are dropped, and the same keys quit once the screen shows.
 start WELCOME 70 25
-wait_for "This program needs a terminal of at least 80 x 24;"
-wait_for "70 x 25."
+wait_for "This program needs a terminal of at least 80 x 22 for this screen;"
+wait_for "this one is 70 x 25. Press Ctrl+C to leave."
 keys Tab
 keys Tab
 keys Space
@@ -135,5 +199,16 @@ keys Tab
 keys Space
 wait_file "$work/$session.exit"
 [[ $(cat "$work/$session.exit" 2>/dev/null) == 0 ]] || fail "Quit did not end the program"
+
+# --- 80 x 21: the welcome screen needs 22 rows (the box to the buttons'
+# text); the notice says so and how to leave, and Ctrl+C leaves.
+start WELCOME 80 21
+wait_for "This program needs a terminal of at least 80 x 22 for this screen; this one is"
+wait_for "80 x 21. Press Ctrl+C to leave."
+lacks "Sentrivox" || fail "the welcome screen shown on 21 rows"
+keys C-c
+wait_file "$work/$session.exit"
+[[ $(cat "$work/$session.exit" 2>/dev/null) == 130 ]] || fail "Ctrl+C did not end the program"
+wait_gone "Press Ctrl+C to leave."
 
 e2e_result terminal_sizes

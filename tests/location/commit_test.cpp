@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/location/placify_fixture.h"
+#include "tests/support/shown_rows.h"
 
 namespace location::testing {
 namespace {
@@ -210,6 +211,9 @@ TEST_F(CommitTest, MissingSetupEndsWithTheReportOverTheBackdrop) {
     EXPECT_FALSE(session().find("Error")) << "no message box";
     EXPECT_FALSE(session().find("Installing From:"));
     EXPECT_GE(blue_cells(), runtime::kScreenWidth * (runtime::kScreenHeight - 4));
+    // A terminal of fewer rows shows the report's lines at its bottom.
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 24), 1);
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 23), 2);
     EXPECT_EQ(form().Text3.text(), "C:\\SENTRIVO");
     EXPECT_EQ(record(), "C:\\DISKS\\\r\nC:\\SENTRIVO\r\nF: [\\\\FS1\\SYS]\r\n");
     EXPECT_EQ(dos_file("C:\\SENTRIVO\\INSTALL.DAT"), kMarker);

@@ -6,6 +6,7 @@
 #include "terminal/screen_view.h"
 #include "tests/location/placify_fixture.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shown_rows.h"
 
 namespace location::testing {
 namespace {
@@ -153,15 +154,25 @@ TEST_F(InstalldScreenTest, EnterAndEscOnATextBoxPressNoButton) {
 
 // On a terminal one row short the screen's last row is left out: no window of
 // PLACIFY reaches it (the message box of the most lines, two, ends on row 17).
-TEST_F(InstalldScreenTest, TheLastRowIsBackgroundUnderEveryWindow) {
-    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+// tmux's pane of 23 rows leaves out the buttons' blank lower edge as well:
+// the titles on the first two rows hold text.
+TEST_F(InstalldScreenTest, TheFirstRowsShowUnderEveryWindowOnFewerRows) {
+    auto expect_first_rows = [this] {
+        EXPECT_EQ(testing_support::first_row_shown(session().screen(), 24), 0);
+        EXPECT_EQ(testing_support::first_row_shown(session().screen(), 23), 0);
+        EXPECT_EQ(testing_support::first_row_shown(session().screen(), 22), -1);
+    };
+    EXPECT_TRUE(runtime::row_is_background(session().screen(), runtime::kScreenHeight - 1));
+    EXPECT_TRUE(runtime::row_is_blank(session().screen(), runtime::kScreenHeight - 2));
+    EXPECT_FALSE(runtime::row_is_background(session().screen(), runtime::kScreenHeight - 2));
+    expect_first_rows();
     commit_with_target("");
     ASSERT_TRUE(message_shown("For Example"));
-    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+    expect_first_rows();
     session().press(Key::Enter);
     click(form().Command3);
     ASSERT_NE(session().app().find<Helpdir>(), nullptr);
-    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+    expect_first_rows();
 }
 
 }  // namespace

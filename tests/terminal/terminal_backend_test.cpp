@@ -97,9 +97,12 @@ TEST_F(TerminalBackendTest, SmallTerminalShowsNoticeAndDropsInputUntilEnlarged) 
     std::optional<Event> event = backend->wait_event();
     user.join();
     EXPECT_EQ(event, Event(KeyEvent{.key = Key::Character, .ch = 'y'}));
-    EXPECT_NE(while_small.find("This program needs a terminal of at least 80 x 24; this one is "
-                               "79 x 24."),
+    // The screen's rows 3 to 6 hold text and the cursor. On two lines:
+    EXPECT_NE(while_small.find("This program needs a terminal of at least 80 x 4 for this screen; "
+                               "this one is\x1b"),
               std::string::npos)
+        << while_small;
+    EXPECT_NE(while_small.find("H79 x 24. Press Ctrl+C to leave."), std::string::npos)
         << while_small;
     // Back at a size large enough: everything drawn again, in the middle.
     TerminalModel terminal(100, 30);
@@ -140,6 +143,98 @@ TEST_F(TerminalBackendTest, OneRowShortShowsTheLastRowWhenItHoldsMoreThanBackgro
     pty.type("\x1b[<0;4;3m");
     EXPECT_EQ(backend->wait_event(),
               Event(MouseEvent{.action = MouseAction::Release, .x = 3, .y = 2}));
+}
+
+// tmux's pane in an 80 x 24 window: a cut of 23 rows that holds everything
+// drawn, wherever it stands; the cursor and the pointer go with it.
+TEST_F(TerminalBackendTest, FewerRowsShowACutThatHoldsWhatIsDrawn) {
+    resize(80, 23);
+    pty.type("z");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'z'}));
+    TerminalModel terminal(80, 23);
+    struct Case {
+        const char* name;
+        ScreenBuffer screen;
+        int first_row;
+    };
+    ScreenBuffer busy_last_row = sample_screen();
+    busy_last_row.write(0, kScreenHeight - 1, "Press any key", Colour::LightGrey, Colour::Black);
+    // A title on the first row and buttons down to the last row but one,
+    // whose lower edge is blank.
+    ScreenBuffer buttons = sample_screen();
+    buttons.write(30, 0, "Title", Colour::BrightWhite, Colour::Cyan);
+    buttons.fill(Rect{10, 21, 10, 3}, ' ', Colour::Black, Colour::LightGrey);
+    buttons.write(14, 22, "OK", Colour::Black, Colour::LightGrey);
+    bool first = true;
+    // Each press on another letter of "Installing", so that none makes a
+    // double click.
+    int letter = 0;
+    for (const Case& c : {
+             Case{"background around the text: the middle rows", sample_screen(), 1},
+             Case{"text on the last row: rows 3 to 25", busy_last_row, 2},
+             Case{"the first row to the buttons' text: rows 1 to 23", buttons, 0},
+             Case{"back to the middle rows", sample_screen(), 1},
+         }) {
+        SCOPED_TRACE(c.name);
+        backend->present(c.screen);
+        const std::string out = pty.output();
+        terminal.feed(first ? after_modes(out) : out);
+        first = false;
+        EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+        for (int y = c.first_row; y < c.first_row + 23; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const Cell& cell = c.screen.at(x, y);
+                ASSERT_EQ(terminal.cell(x, y - c.first_row).glyph,
+                          cell.ch == ' ' ? " " : std::string(1, static_cast<char>(cell.ch)))
+                    << x << "," << y;
+            }
+        }
+        EXPECT_EQ(terminal.cursor_y, 5 - c.first_row);
+        // A press on a letter of "Installing", at screen cell (x, 2).
+        const int x = 3 + letter++;
+        const std::string at = std::to_string(x + 1) + ";" + std::to_string(2 - c.first_row + 1);
+        std::string press = "\x1b[<0;" + at;
+        press += "M\x1b[<0;";
+        press += at;
+        press += 'm';
+        pty.type(press);
+        EXPECT_EQ(backend->wait_event(), Event(MouseEvent{.x = x, .y = 2}));
+        EXPECT_EQ(backend->wait_event(),
+                  Event(MouseEvent{.action = MouseAction::Release, .x = x, .y = 2}));
+    }
+    // A press on the buttons' text, on the terminal's last row.
+    backend->present(buttons);
+    pty.type("\x1b[<0;15;23M");
+    EXPECT_EQ(backend->wait_event(), Event(MouseEvent{.x = 14, .y = 22}));
+}
+
+// A screen that needs more rows than the terminal has brings the notice at
+// the same size, with the rows it needs; one that fits again is drawn whole.
+TEST_F(TerminalBackendTest, AScreenTooTallForTheTerminalShowsTheNotice) {
+    resize(80, 23);
+    pty.type("z");
+    EXPECT_EQ(backend->wait_event(), Event(KeyEvent{.key = Key::Character, .ch = 'z'}));
+    backend->present(sample_screen());
+    pty.output();
+    ScreenBuffer too_tall = sample_screen();
+    too_tall.write(0, 0, "Title", Colour::BrightWhite, Colour::Cyan);
+    too_tall.write(0, kScreenHeight - 1, "Press any key", Colour::LightGrey, Colour::Black);
+    backend->present(too_tall);
+    const std::string notice = pty.output();
+    EXPECT_NE(notice.find("This program needs a terminal of at least 80 x 25 for this screen;"),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("80 x 23. Press Ctrl+C to leave."), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("Installing"), std::string::npos);
+    // The same screen again: the notice stays as it is.
+    backend->present(too_tall);
+    EXPECT_EQ(pty.output(), "");
+    backend->present(sample_screen());
+    TerminalModel terminal(80, 23);
+    terminal.feed(after_modes(pty.output()));
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    EXPECT_EQ(terminal.cell(3, 1).glyph, "I");
+    EXPECT_EQ(terminal.cell(0, 11).glyph, " ");
 }
 
 TEST_F(TerminalBackendTest, LargerTerminalShowsTheScreenCentredAndTranslatesTheMouse) {
@@ -341,10 +436,12 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
         int columns;
         std::size_t lines;
     };
-    for (const auto& c : {Case{200, 1}, Case{79, 1}, Case{71, 1}, Case{70, 2}, Case{20, 4}}) {
-        const std::string text = "This program needs a terminal of at least 80 x 24; this one is " +
-                                 std::to_string(c.columns) + " x 10.";
-        std::vector<std::string> lines = size_notice({c.columns, 10});
+    for (const auto& c :
+         {Case{200, 1}, Case{120, 1}, Case{79, 2}, Case{70, 2}, Case{40, 3}, Case{20, 6}}) {
+        const std::string text =
+            "This program needs a terminal of at least 80 x 23 for this screen; this one is " +
+            std::to_string(c.columns) + " x 10. Press Ctrl+C to leave.";
+        std::vector<std::string> lines = size_notice({c.columns, 10}, 23);
         std::string joined;
         for (const auto& line : lines) {
             EXPECT_LE(line.size(), static_cast<std::size_t>(c.columns));
@@ -360,7 +457,7 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
     }
     // Narrower than a word: the word is cut, nothing is lost.
     std::string joined;
-    for (const auto& line : size_notice({4, 2})) {
+    for (const auto& line : size_notice({4, 2}, 23)) {
         EXPECT_LE(line.size(), 4u);
         joined += line;
     }

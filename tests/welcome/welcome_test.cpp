@@ -12,8 +12,8 @@
 #include "dos/host_dos.h"
 #include "headless/headless_session.h"
 #include "screen/colour.h"
-#include "terminal/screen_view.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shown_rows.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -132,9 +132,13 @@ TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
             "11111111111111111111111777777777711111111111177777777771111111111111111111111111",
             "11111111111111111111111777777777711111111111177777777771111111111111111111111111",
             "11111111111111111111111111111111111111111111111111111111111111111111111111111111"));
-    // Below the buttons only the form's background: a terminal one row short
-    // leaves that row out.
-    EXPECT_TRUE(runtime::last_row_is_background(session().screen()));
+    // Above the box and below the buttons only the form's background: a
+    // terminal one row short leaves out the last row, tmux's pane of 23 rows
+    // the first one as well, and 22 rows the buttons' blank lower edge too.
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 24), 0);
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 23), 1);
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 22), 1);
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 21), -1);
 }
 
 // The text is longer than the box and read by scrolling to its end, which is
@@ -316,10 +320,11 @@ TEST_P(WelcomeChainFailure, EndsWithTheReportOverTheBackdrop) {
     EXPECT_EQ(session().row(23).substr(0, std::string(GetParam().report).size()),
               GetParam().report);
     EXPECT_EQ(session().row(24).substr(0, 33), "Press any key to return to system");
-    // The backdrop stays on screen above the report, which a terminal one
-    // row short must show.
+    // The backdrop stays on screen above the report, which a terminal of
+    // fewer rows must show: the cut ends with the last row.
     EXPECT_TRUE(rows_are_blank_blue(0, 23));
-    EXPECT_FALSE(runtime::last_row_is_background(session().screen()));
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 24), 1);
+    EXPECT_EQ(testing_support::first_row_shown(session().screen(), 23), 2);
     session().press(Key::Character);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(GetParam().report), std::string::npos);
     ASSERT_TRUE(session().ended());
