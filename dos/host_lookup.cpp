@@ -54,8 +54,9 @@ std::int64_t nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// The clock is read first: a change after that moment carries a time of
-// that moment or later, which the rule of vouches() tells apart.
+// The clock is read first: a change after that moment carries its time or a
+// later one, cut to the file system's granularity, and vouches() tells
+// whether that time must differ from the times read.
 FolderStamp stamp_of(int folder, const FolderClock& clock) {
     FolderStamp stamp;
     stamp.looked_at_ns = clock();

@@ -47,7 +47,7 @@ inline std::filesystem::path program_named(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream folders(std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin");
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+        std::filesystem::path candidate = std::filesystem::path(folder) / name;
         if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
