@@ -62,7 +62,7 @@ class FolderMemo {
 
   private:
     struct Folder {
-        FolderStamp stamp;  // never settled until something is kept
+        FolderStamp stamp;  // never looked at until something is kept
         std::vector<Entry> entries;
     };
     std::array<Folder, 4> folders_;

@@ -40,7 +40,8 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
 }  // namespace
 
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd,
-                 const std::vector<std::pair<char, int>>& handed) {
+                 const std::vector<std::pair<char, int>>& handed, FolderClock clock)
+    : clock_(std::move(clock)) {
     // Owned from here, whether a drive takes them or not.
     std::vector<std::pair<char, SharedFd>> owned;
     owned.reserve(handed.size());
@@ -186,7 +187,7 @@ HostFolder HostDos::host_folder(const DriveRoot& root, const std::vector<std::st
                                 std::size_t count) {
     HostFolder folder = root_folder(root);
     for (std::size_t i = 0; i < count; ++i) {
-        auto entry = find_entry(root, folder, names[i], memo_);
+        auto entry = find_entry(root, folder, names[i], memo_, clock_);
         if (!entry || !S_ISDIR(entry->info.st_mode)) {
             throw RunError(err::kPathNotFound);
         }
@@ -295,13 +296,13 @@ Subdirectories HostDos::subdirectories(std::string_view directory) {
     Resolved resolved = resolve(directory, Use::Directory);
     DriveRoot root = host_root(*resolved.drive);
     HostFolder folder = host_folder(root, resolved.names, resolved.names.size());
-    return subfolder_names(root, folder, memo_);
+    return subfolder_names(root, folder, memo_, clock_);
 }
 
 FolderStamp HostDos::folder_stamp(std::string_view directory) {
     Resolved resolved = resolve(directory, Use::Directory);
     DriveRoot root = host_root(*resolved.drive);
-    return folder_stamp_of(host_folder(root, resolved.names, resolved.names.size()));
+    return folder_stamp_of(host_folder(root, resolved.names, resolved.names.size()), clock_);
 }
 
 void HostDos::make_directory(std::string_view path) {
@@ -324,7 +325,7 @@ void HostDos::make_one_directory(std::string_view path) {
     DriveRoot root = host_root(*resolved.drive);
     HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
     const std::string& name = resolved.names.back();
-    if (find_entry(root, parent, name, memo_)) {
+    if (find_entry(root, parent, name, memo_, clock_)) {
         throw RunError(err::kPathFileAccessError);
     }
     if (::mkdirat(parent.fd->get(), cp850_to_utf8(name).c_str(), 0777) != 0) {
@@ -354,7 +355,7 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
     }
     location.name = resolved.names.back();
     HostFolder parent = host_folder(root, resolved.names, resolved.names.size() - 1);
-    auto found = find_entry(root, parent, location.name, memo_);
+    auto found = find_entry(root, parent, location.name, memo_, clock_);
     if (!found) {
         if (resolved.directory_only) {
             throw RunError(err::kPathNotFound);

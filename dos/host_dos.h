@@ -33,8 +33,11 @@ class HostDos : public Services {
     // current directory.
     // handed are root handles of drives that the program which started this
     // one had open (see handed_drives.h); the others are opened by name.
+    // Folders are looked at by the clock, to tell whether what was read of
+    // them still holds.
     HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd,
-            const std::vector<std::pair<char, int>>& handed = {});
+            const std::vector<std::pair<char, int>>& handed = {},
+            FolderClock clock = coarse_real_time_ns);
     // From DOS_DRIVES (or drive C: at the current directory), the process's
     // current directory and the handles it was handed.
     static std::unique_ptr<HostDos> from_environment();
@@ -116,6 +119,7 @@ class HostDos : public Services {
     std::vector<DriveState> drives_;  // A to Z
     char current_drive_ = 'C';
     FolderMemo memo_;  // the last folder read whole by a lookup
+    FolderClock clock_;
     // For the interpreter, which this program starts while it ignores them.
     StartUpSignals start_up_signals_ = StartUpSignals::taken_now();
 };

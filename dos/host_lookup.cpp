@@ -54,22 +54,20 @@ std::int64_t nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// The clock is read first: a change after that moment carries a time of this
-// tick or later and leaves the stamp unsettled. The file system takes its
-// times from the coarse clock, so that is the one compared with.
-FolderStamp stamp_of(int folder) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+// The clock is read first: a change after that moment carries its time or a
+// later one, cut to the file system's granularity, and vouches() tells
+// whether that time must differ from the times read.
+FolderStamp stamp_of(int folder, const FolderClock& clock) {
+    FolderStamp stamp;
+    stamp.looked_at_ns = clock();
     struct stat info {};
     if (::fstat(folder, &info) != 0) {
         throw_host_error(errno, HostOperation::Directory);
     }
-    FolderStamp stamp;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.modified_ns = nanoseconds(info.st_mtim);
     stamp.status_changed_ns = nanoseconds(info.st_ctim);
-    stamp.settled = std::max(stamp.modified_ns, stamp.status_changed_ns) < nanoseconds(now);
     return stamp;
 }
 
@@ -259,13 +257,14 @@ HostFolder root_folder(const DriveRoot& root) {
 }
 
 std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
-                                     std::string_view dos_name, FolderMemo& memo) {
+                                     std::string_view dos_name, FolderMemo& memo,
+                                     const FolderClock& clock) {
     std::string host_name = cp850_to_utf8(dos_name);
     FoundEntry found;
     if (::fstatat(folder.fd->get(), host_name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
         // No entry of exactly that name: one whose DOS name matches, the
         // first in byte order when several do.
-        const FolderStamp stamp = stamp_of(folder.fd->get());
+        const FolderStamp stamp = stamp_of(folder.fd->get(), clock);
         if (const auto* known = memo.entries(stamp);
             known != nullptr && !FolderMemo::holds_name(*known, dos_name)) {
             return std::nullopt;
@@ -317,13 +316,13 @@ std::optional<HostFolder> open_folder(const HostEntry& entry) {
     return HostFolder{std::move(fd), entry.below_root};
 }
 
-FolderStamp folder_stamp_of(const HostFolder& folder) {
-    return stamp_of(folder.fd->get());
+FolderStamp folder_stamp_of(const HostFolder& folder, const FolderClock& clock) {
+    return stamp_of(folder.fd->get(), clock);
 }
 
 Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
-                               const FolderMemo& memo) {
-    Subdirectories listing{stamp_of(folder.fd->get()), {}};
+                               const FolderMemo& memo, const FolderClock& clock) {
+    Subdirectories listing{stamp_of(folder.fd->get(), clock), {}};
     if (auto names = subfolders_known(memo, listing.stamp)) {
         listing.names = std::move(*names);
         return listing;

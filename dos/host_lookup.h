@@ -73,8 +73,10 @@ HostFolder root_folder(const DriveRoot& root);
 // and is then replaced by that. nullopt when there is none; a RunError when
 // the host cannot look (no handle left, an I/O error). A read of the whole
 // folder is kept in the memo, and a name the memo lacks is not looked for.
+// The folder is looked at by the clock.
 std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
-                                     std::string_view dos_name, FolderMemo& memo);
+                                     std::string_view dos_name, FolderMemo& memo,
+                                     const FolderClock& clock);
 
 // Opens a found folder entry; nullopt when it is gone or no longer a folder,
 // a RunError when the host cannot open it.
@@ -84,9 +86,10 @@ std::optional<HostFolder> open_folder(const HostEntry& entry);
 // drive, sorted, each once, with the folder's stamp. One read of the folder,
 // or none when the memo holds it and it has no links; only links cost a look.
 Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
-                               const FolderMemo& memo);
+                               const FolderMemo& memo, const FolderClock& clock);
 
-// The stamp of an open folder; a RunError when the host cannot look at it.
-FolderStamp folder_stamp_of(const HostFolder& folder);
+// The stamp of an open folder, looked at by the clock; a RunError when the
+// host cannot look at it.
+FolderStamp folder_stamp_of(const HostFolder& folder, const FolderClock& clock);
 
 }  // namespace dos

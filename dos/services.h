@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/folder_stamp.h"
 #include "dos/short_name.h"
 #include "dos/unique_fd.h"
 
@@ -47,28 +47,6 @@ class TextWriter {
     virtual void write_line(std::string_view text) = 0;
     virtual void close() = 0;
 };
-
-// What tells one state of a host folder from another: which folder it is
-// (device and inode) and the times of its last change of contents and of
-// status, to the nanosecond.
-struct FolderStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t modified_ns = 0;
-    std::int64_t status_changed_ns = 0;
-    // Both times lay before the clock tick in which the folder was looked at.
-    // A folder changed within that tick could change again in it and keep
-    // the same times, so only a settled stamp vouches for what was read.
-    bool settled = false;
-};
-
-// Whether what was read of a folder under `earlier` still holds when the
-// folder now shows `now`.
-inline bool still_holds(const FolderStamp& earlier, const FolderStamp& now) {
-    return earlier.settled && earlier.device == now.device && earlier.inode == now.inode &&
-           earlier.modified_ns == now.modified_ns &&
-           earlier.status_changed_ns == now.status_changed_ns;
-}
 
 // The subdirectories of a folder, sorted, with the folder's stamp taken
 // before they were read.

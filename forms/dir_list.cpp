@@ -105,8 +105,8 @@ const dos::NameList& DirList::subdirectories() const {
             listing_ = dos_.subdirectories(path_);
         } catch (const dos::RunError&) {
             // A current directory that cannot be listed still shows its chain;
-            // the program must be able to start in it. The empty listing has
-            // an unsettled stamp, so the next assignment reads it again.
+            // the program must be able to start in it. The empty listing's
+            // stamp was never looked at, so the next assignment reads it again.
             listing_.emplace();
         }
     }

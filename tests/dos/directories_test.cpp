@@ -213,13 +213,13 @@ TEST_F(Directories, CaseVariantsOfOneNameAreListedOnce) {
     EXPECT_EQ(subdirectories("C:\\INSTALL"), Names{"DATA"});
 }
 
-// Waits until the folder's last change lies before the clock's tick, when
-// what was read of it is vouched for by its stamp.
+// Waits until the folder's last change lies a whole granularity of its times
+// back, when what was read of it is vouched for by its stamp.
 void wait_until_settled(dos::HostDos& host, const std::string& path) {
-    for (int wait = 0; wait < 1000 && !host.folder_stamp(path).settled; ++wait) {
+    for (int wait = 0; wait < 3000 && !dos::vouches(host.folder_stamp(path)); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(host.folder_stamp(path).settled);
+    ASSERT_TRUE(dos::vouches(host.folder_stamp(path)));
 }
 
 TEST_F(Directories, AFolderReadForAMissingNameIsReadAgainOnceItChanges) {

@@ -1,8 +1,11 @@
 #include "forms/dir_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dos/host_dos.h"
@@ -17,6 +21,7 @@
 #include "headless/headless_session.h"
 #include "screen/glyphs.h"
 #include "tests/forms/list_test_support.h"
+#include "tests/support/coarse_disk.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_folder.h"
 
@@ -522,13 +527,13 @@ TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
     }
 }
 
-// Waits until the folder's last change lies before the clock's tick, when a
-// listing of it is vouched for by its stamp.
+// Waits until the folder's last change lies a whole granularity of its times
+// back, when a listing of it is vouched for by its stamp.
 void wait_until_settled(dos::HostDos& host, const std::string& path) {
-    for (int wait = 0; wait < 1000 && !host.folder_stamp(path).settled; ++wait) {
+    for (int wait = 0; wait < 3000 && !dos::vouches(host.folder_stamp(path)); ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(host.folder_stamp(path).settled);
+    ASSERT_TRUE(dos::vouches(host.folder_stamp(path)));
 }
 
 TEST_F(DirListOnHostFoldersTest, AFolderChangedOnDiskIsShownAfreshOnAnUnchangedPath) {
@@ -582,7 +587,7 @@ TEST_F(DirListOnHostFoldersTest, AFolderChangedWithinTheClockTickIsListedAgain) 
     std::filesystem::last_write_time(
         foo, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
     const dos::FolderStamp stamp = host->folder_stamp("C:\\FOO");
-    EXPECT_FALSE(stamp.settled);
+    EXPECT_FALSE(dos::vouches(stamp));
     EXPECT_FALSE(dos::still_holds(stamp, host->folder_stamp("C:\\FOO")));
     std::filesystem::last_write_time(
         foo, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
@@ -604,5 +609,89 @@ TEST_F(DirListOnHostFoldersTest, AFloppyReadsOnceItsDiskIsIn) {
     EXPECT_EQ(form.dir1.path(), "A:\\");
     EXPECT_EQ(form.dir1.entry_count(), 2U);
 }
+
+// On a file system that keeps its times to the second, or to two, a folder
+// made within the granularity of an earlier change, after the list was read,
+// shows when the list is looked at again: by the same path, as after Tab out
+// of the path, and from another drive and back, where the listing comes from
+// the DOS layer's read of the folder for a missing record.
+class DirListOnCoarseTimesTest
+    : public ::testing::TestWithParam<testing_support::CoarseFileSystem> {};
+
+TEST_P(DirListOnCoarseTimesTest, AFolderMadeWithinTheGranularityOfTheLastChangeShows) {
+    const testing_support::CoarseFileSystem& kind = GetParam();
+    testing_support::CoarseDisk disk(kind);
+    if (!disk) {
+        GTEST_SKIP() << "no " << kind.type << " disk to test on: " << disk.why();
+    }
+    const std::filesystem::path install = disk.path() / "install";
+    std::filesystem::create_directories(install);
+    TempFolder d;
+    dos::Drive c_drive;
+    c_drive.letter = 'C';
+    c_drive.host_root = disk.path();
+    dos::Drive d_drive;
+    d_drive.letter = 'D';
+    d_drive.host_root = d.path();
+    dos::HostDos host({c_drive, d_drive}, install);
+    runtime::HeadlessBackend backend;
+    runtime::Application app(backend, host);
+    ListsForm& form = app.load<ListsForm>();
+
+    struct Way {
+        const char* what;
+        std::function<void()> look_again;
+    };
+    const Way ways[] = {
+        {"the same path", [&] { form.dir1.set_path("C:\\INSTALL"); }},
+        {"another drive and back",
+         [&] {
+             form.dir1.set_path("D:");
+             form.dir1.set_path("C:\\INSTALL");
+         }},
+    };
+    const auto times_of = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(install.c_str(), &info), 0);
+        return std::pair{info.st_mtim.tv_sec, info.st_ctim.tv_sec};
+    };
+    int made = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        // A try whose changes fell into two periods shows nothing: it is
+        // made again.
+        bool within_one_period = false;
+        for (int attempt = 0; attempt < 5 && !within_one_period; ++attempt) {
+            const std::string first = "ONE" + std::to_string(made);
+            const std::string second = "TWO" + std::to_string(made++);
+            const std::int64_t start = testing_support::wait_for_new_period(kind.granularity_ns);
+            std::filesystem::create_directory(install / first);
+            const auto changed = times_of();
+            // Late in the period: more than a second after the change on FAT.
+            testing_support::wait_until(start + kind.granularity_ns - 800'000'000);
+            EXPECT_EQ(error_of([&] { host.open_input("C:\\INSTALL\\DIR.DAT"); }),
+                      dos::err::kFileNotFound);
+            form.dir1.set_path("C:\\INSTALL");
+            std::filesystem::create_directory(install / second);
+            within_one_period = times_of() == changed;
+            way.look_again();
+            std::vector<std::string> shown;
+            for (std::size_t entry = 2; entry < form.dir1.entry_count(); ++entry) {
+                shown.push_back(form.dir1.entry_path(entry));
+            }
+            EXPECT_TRUE(std::find(shown.begin(), shown.end(), "C:\\INSTALL\\" + second) !=
+                        shown.end())
+                << second << " is not shown after " << first;
+        }
+        EXPECT_TRUE(within_one_period) << "the changes never fell into one period of the times";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, DirListOnCoarseTimesTest,
+    ::testing::ValuesIn(testing_support::coarse_file_systems()),
+    [](const ::testing::TestParamInfo<testing_support::CoarseFileSystem>& tested) {
+        return tested.param.type;
+    });
 
 }  // namespace

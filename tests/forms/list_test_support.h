@@ -128,7 +128,7 @@ class FakeDos : public dos::Services {
         dos::FolderStamp stamp;
         stamp.inode = std::hash<std::string>{}(path);
         stamp.modified_ns = modified_[path];
-        stamp.settled = true;
+        stamp.looked_at_ns = std::int64_t{1} << 62;  // long after any change
         return stamp;
     }
     void make_directory(std::string_view /*path*/) override { unsupported(); }
