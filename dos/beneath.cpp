@@ -20,11 +20,11 @@ namespace {
 // As many links as the kernel follows in one lookup.
 constexpr int kMaxLinks = 40;
 
-int kernel_open_beneath(int folder, const std::string& path, int flags, mode_t mode) {
+int kernel_open(int folder, const std::string& path, int flags, mode_t mode, __u64 resolve) {
     open_how how{};
     how.flags = static_cast<__u64>(flags);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve;
     long fd = 0;
     do {
         fd = ::syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
@@ -118,12 +118,66 @@ int walk_open_beneath(int folder, std::string_view path, int flags, mode_t mode)
     return ::openat(folders.back().get(), ".", flags | O_CLOEXEC, mode);
 }
 
+// One step of the walk without links: the entry opened with O_NOFOLLOW. With
+// O_PATH that opens a link itself (and O_DIRECTORY would call it no folder),
+// so the handle is looked at instead.
+int open_entry_without_link(int folder, const std::string& name, int flags) {
+    if ((flags & O_PATH) == 0) {
+        return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    }
+    UniqueFd fd(::openat(folder, name.c_str(), (flags & ~O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0) {
+        return -1;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return fail(ELOOP);
+    }
+    if ((flags & O_DIRECTORY) != 0 && !S_ISDIR(info.st_mode)) {
+        return fail(ENOTDIR);
+    }
+    return fd.release();
+}
+
+int walk_open_without_links(const std::string& absolute, int flags) {
+    std::vector<std::string> names = components(absolute);
+    if (std::find_if(names.begin(), names.end(),
+                     [](const std::string& name) { return name == ".."; }) != names.end()) {
+        return fail(EINVAL);
+    }
+    if (names.empty()) {
+        return ::open("/", flags | O_CLOEXEC);
+    }
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; folder && i + 1 < names.size(); ++i) {
+        folder = UniqueFd(open_entry_without_link(folder.get(), names[i], O_PATH | O_DIRECTORY));
+    }
+    if (!folder) {
+        return -1;
+    }
+    return open_entry_without_link(folder.get(), names.back(), flags);
+}
+
 }  // namespace
+
+int open_without_links(const std::filesystem::path& absolute, int flags, Confinement how) {
+    const std::string& path = absolute.native();
+    if (!path.starts_with('/')) {
+        return fail(EINVAL);
+    }
+    if (how == Confinement::Best) {
+        int fd = kernel_open(AT_FDCWD, path, flags | O_CLOEXEC, 0, RESOLVE_NO_SYMLINKS);
+        if (fd >= 0 || errno != ENOSYS) {
+            return fd;
+        }
+    }
+    return walk_open_without_links(path, flags);
+}
 
 int open_beneath(int folder, std::string_view path, int flags, mode_t mode, Confinement how) {
     if (how == Confinement::Best) {
-        int fd = kernel_open_beneath(folder, std::string(path.empty() ? "." : path),
-                                     flags | O_CLOEXEC, mode);
+        int fd = kernel_open(folder, std::string(path.empty() ? "." : path), flags | O_CLOEXEC,
+                             mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
         if (fd >= 0 || errno != ENOSYS) {
             return fd;
         }

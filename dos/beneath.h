@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string_view>
 
 namespace dos {
@@ -22,5 +23,13 @@ enum class Confinement {
 // with EXDEV. Returns the descriptor (close-on-exec), or -1 with errno set.
 int open_beneath(int folder, std::string_view path, int flags, mode_t mode = 0,
                  Confinement how = Confinement::Best);
+
+// Opens an absolute host path made of names only (no "." or "..") without
+// following a link anywhere on the way or at its end: openat2 with
+// RESOLVE_NO_SYMLINKS, or where the kernel lacks it a walk from "/" with
+// O_NOFOLLOW. A link fails with ELOOP. Returns the descriptor
+// (close-on-exec), or -1 with errno set.
+int open_without_links(const std::filesystem::path& absolute, int flags,
+                       Confinement how = Confinement::Best);
 
 }  // namespace dos

@@ -37,6 +37,23 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
     return names;
 }
 
+// A removable drive's folder as resolved at start-up: the folders above it
+// with their links resolved (as far as they exist), and its own name as
+// given, since a link in the folder's place is never the disk. The folder
+// itself need not exist.
+fs::path resolved_removable_folder(const fs::path& configured) {
+    fs::path folder = configured.lexically_normal();
+    if (!folder.has_filename() && folder != folder.root_path()) {
+        folder = folder.parent_path();  // given with a trailing slash
+    }
+    if (folder == folder.root_path()) {
+        return folder;
+    }
+    std::error_code ec;
+    fs::path above = fs::weakly_canonical(folder.parent_path(), ec);
+    return ec ? folder : above / folder.filename();
+}
+
 }  // namespace
 
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd,
@@ -64,7 +81,7 @@ void HostDos::add_drives(std::vector<Drive> drives,
         DriveState state{drive, {}, {}, {}};
         std::error_code ec;
         if (drive.kind == DriveKind::Removable) {
-            state.root = fs::absolute(drive.host_root, ec).lexically_normal();
+            state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
         } else {
             state.root = fs::canonical(drive.host_root, ec);
             if (ec || !fs::is_directory(state.root, ec)) {
@@ -91,13 +108,15 @@ void HostDos::add_drives(std::vector<Drive> drives,
 
 void HostDos::enter_current_folder(const fs::path& host_cwd) {
     // Of the drives whose root holds the folder, the one with the deepest root.
+    // The roots were resolved at start-up: a link in a removable drive's
+    // place holds no current folder.
     std::error_code ec;
     fs::path cwd = fs::canonical(host_cwd, ec);
     DriveState* holder = nullptr;
     fs::path holder_root;
     for (auto& state : drives_) {
-        fs::path root = fs::canonical(state.root, ec);
-        if (!ec && is_within(cwd, root) &&
+        const fs::path& root = state.root;
+        if (is_within(cwd, root) &&
             (holder == nullptr || std::distance(root.begin(), root.end()) >
                                       std::distance(holder_root.begin(), holder_root.end()))) {
             holder = &state;

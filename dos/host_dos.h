@@ -80,11 +80,12 @@ class HostDos : public Services {
   private:
     struct DriveState {
         Drive drive;
-        // Canonical; for a removable drive as configured, since the folder
-        // (the disk) may come and go.
+        // Resolved once at start-up: canonical; for a removable drive, whose
+        // folder (the disk) may come and go, the folders above it canonical
+        // and its own name as configured.
         std::filesystem::path root;
         // A fixed or network drive's root, opened once at start-up; a
-        // removable drive's is opened for each operation.
+        // removable drive's is opened for each operation, following no link.
         std::optional<DriveRoot> handle;
         std::vector<std::string> current;  // the DOS names below the root
     };
@@ -109,7 +110,8 @@ class HostDos : public Services {
     Resolved resolve(std::string_view path, Use use);
     void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);
-    // The root's handle; 71 for a removable drive without its folder.
+    // The root's handle; 71 for a removable drive without its folder or
+    // with a link in its place.
     static DriveRoot host_root(const DriveState& drive);
     // The host folder of the first count names; 76 when one is missing.
     HostFolder host_folder(const DriveRoot& root, const std::vector<std::string>& names,

@@ -232,15 +232,12 @@ bool is_within(const fs::path& path, const fs::path& root) {
     return root_end == root.end() || (std::next(root_end) == root.end() && root_end->empty());
 }
 
-std::optional<DriveRoot> open_drive_root(const fs::path& folder) {
-    auto fd =
-        std::make_shared<const UniqueFd>(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+std::optional<DriveRoot> open_drive_root(const fs::path& resolved) {
+    auto fd = std::make_shared<const UniqueFd>(open_without_links(resolved, O_PATH | O_DIRECTORY));
     if (!*fd) {
         return std::nullopt;
     }
-    std::error_code ec;
-    fs::path canonical = fs::canonical(folder, ec);
-    return DriveRoot{std::move(fd), ec ? folder : canonical};
+    return DriveRoot{std::move(fd), resolved};
 }
 
 HostEntry entry_in(const HostFolder& folder, std::string host_name) {

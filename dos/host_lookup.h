@@ -57,8 +57,10 @@ struct FoundEntry {
 // Whether a canonical host path is the root or lies below it.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 
-// Opens a root of a drive; nullopt with errno set when it is not a folder.
-std::optional<DriveRoot> open_drive_root(const std::filesystem::path& folder);
+// Opens a root of a drive by its path as resolved at start-up (absolute,
+// without links), following no link: nullopt with errno set when it is not a
+// folder or a link is on the way now.
+std::optional<DriveRoot> open_drive_root(const std::filesystem::path& resolved);
 
 // The entry of a host name in an open folder, whether it exists or not.
 HostEntry entry_in(const HostFolder& folder, std::string host_name);

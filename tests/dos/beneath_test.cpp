@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,6 +96,81 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(testing_support::snapshot(outside_.path()).size(), 2u);
+}
+
+// The last component, a file, exchanged with a link to a file outside, again
+// and again: every open reads or writes the file inside or fails.
+TEST_P(Beneath, AFileSwappedForALinkNeverLeadsOutside) {
+    const auto outside_before = testing_support::snapshot(outside_.path());
+    dos::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int inside = 0;
+    {
+        testing_support::LinkSwapper swapper(root_ / "A/B/FILE.TXT", outside_ / "SECRET.TXT");
+        for (int i = 0; i < 20000; ++i) {
+            dos::UniqueFd fd(
+                dos::open_beneath(root.get(), "A/B/FILE.TXT", O_RDONLY, 0, GetParam()));
+            if (fd) {
+                char byte = 0;
+                ASSERT_EQ(::read(fd.get(), &byte, 1), 1);
+                ASSERT_EQ(byte, 'i');
+                ++inside;
+            }
+            dos::UniqueFd written(
+                dos::open_beneath(root.get(), "A/B/FILE.TXT", O_WRONLY | O_APPEND, 0, GetParam()));
+            if (written) {
+                ASSERT_EQ(::write(written.get(), "+", 1), 1);
+            }
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(testing_support::snapshot(outside_.path()), outside_before);
+}
+
+// An absolute path opened without following a link, on the way or at its end.
+TEST_P(Beneath, AnAbsolutePathOpenedWithoutLinks) {
+    fs::create_directory_symlink(root_ / "A", root_ / "LINKED");
+    struct Case {
+        fs::path path;
+        int flags;
+        int error;  // 0: opened
+    };
+    const Case cases[] = {
+        {root_ / "A/B", O_PATH | O_DIRECTORY, 0},
+        {root_ / "A/B/FILE.TXT", O_RDONLY, 0},
+        {"/", O_PATH | O_DIRECTORY, 0},
+        {root_ / "LINKED", O_PATH | O_DIRECTORY, ELOOP},
+        {root_ / "LINKED", O_PATH, ELOOP},
+        {root_ / "LINKED/B", O_PATH | O_DIRECTORY, ELOOP},
+        {root_ / "A/REL.TXT", O_RDONLY, ELOOP},
+        {root_ / "A/NONE", O_PATH | O_DIRECTORY, ENOENT},
+        {root_ / "A/B/FILE.TXT", O_PATH | O_DIRECTORY, ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        dos::UniqueFd fd(dos::open_without_links(c.path, c.flags, GetParam()));
+        EXPECT_EQ(fd ? 0 : errno, c.error) << c.path;
+    }
+}
+
+// The folder at the end of the path exchanged with a link to a folder
+// outside: every open finds the folder itself or fails.
+TEST_P(Beneath, AFolderOpenedWithoutLinksIsNeverTheLinkedOne) {
+    struct stat folder {};
+    ASSERT_EQ(::stat((root_ / "A/B").c_str(), &folder), 0);
+    int opened = 0;
+    {
+        testing_support::LinkSwapper swapper(root_ / "A/B", outside_.path());
+        for (int i = 0; i < 20000; ++i) {
+            dos::UniqueFd fd(
+                dos::open_without_links(root_ / "A/B", O_PATH | O_DIRECTORY, GetParam()));
+            if (fd) {
+                struct stat info {};
+                ASSERT_EQ(::fstat(fd.get(), &info), 0);
+                ASSERT_EQ(info.st_ino, folder.st_ino);
+                ++opened;
+            }
+        }
+    }
+    EXPECT_GT(opened, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Confinements, Beneath,

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "dos/host_dos.h"
+#include "dos/host_lookup.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
+#include "tests/support/link_swapper.h"
 #include "tests/support/name_strings.h"
 #include "tests/support/temp_folder.h"
 
@@ -197,6 +201,89 @@ TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
     EXPECT_EQ(host.current_directory('A'), "A:\\");
     EXPECT_EQ(testing_support::strings_of(host.subdirectories("A:").names),
               std::vector<std::string>{"DISK1"});
+}
+
+namespace fs = std::filesystem;
+
+// The first line of a file on the drives.
+std::string first_line(dos::HostDos& host, std::string_view dos_path) {
+    return host.open_input(dos_path)->read_line();
+}
+
+// A removable drive's folder replaced by a link to a folder outside, by
+// whoever may rename entries beside it: the drive has no disk then, and
+// nothing outside is read, made or changed.
+TEST_F(DriveSetup, ARemovableDrivesFolderReplacedByALinkIsNotReady) {
+    fs::create_directories(temp_ / "disks/floppy");
+    fs::create_directories(temp_ / "outside/SUB");
+    fs::create_directories(temp_ / "c");
+    testing_support::write_file(temp_ / "disks/floppy/FILE.TXT", "inside\r\n");
+    testing_support::write_file(temp_ / "outside/FILE.TXT", "outside\r\n");
+    dos::HostDos host(
+        {drive('A', temp_ / "disks/floppy", DriveKind::Removable), drive('C', temp_ / "c")},
+        temp_ / "c");
+    EXPECT_EQ(first_line(host, "A:\\FILE.TXT"), "inside");
+    const auto outside_before = testing_support::snapshot(temp_ / "outside");
+
+    fs::rename(temp_ / "disks/floppy", temp_ / "disks/away");
+    fs::create_directory_symlink(temp_ / "outside", temp_ / "disks/floppy");
+    const std::function<void()> actions[] = {
+        [&] { host.current_directory('A'); },
+        [&] { host.change_directory("A:\\SUB"); },
+        [&] { host.subdirectories("A:"); },
+        [&] { host.folder_stamp("A:\\"); },
+        [&] { host.open_input("A:\\FILE.TXT"); },
+        [&] { host.create_output("A:\\FILE.TXT")->close(); },
+        [&] { host.create_output("A:\\NEW.TXT")->close(); },
+        [&] { host.make_directory("A:\\DIR"); },
+    };
+    for (const auto& action : actions) {
+        EXPECT_EQ(error_of(action), dos::err::kDiskNotReady);
+    }
+    EXPECT_EQ(testing_support::snapshot(temp_ / "outside"), outside_before);
+
+    // The disk is back.
+    fs::remove(temp_ / "disks/floppy");
+    fs::rename(temp_ / "disks/away", temp_ / "disks/floppy");
+    EXPECT_EQ(first_line(host, "A:\\FILE.TXT"), "inside");
+}
+
+// The configured path of a removable drive is resolved once, at start-up:
+// links above its folder count as they were then; a link in the folder's own
+// place is never the disk.
+TEST_F(DriveSetup, ARemovableDrivesFolderIsResolvedAtStartUp) {
+    for (const char* mount : {"mnt1", "mnt2"}) {
+        fs::create_directories(temp_ / mount / "floppy");
+        testing_support::write_file(temp_ / mount / "floppy/FILE.TXT", std::string(mount) + "\r\n");
+    }
+    fs::create_directories(temp_ / "c");
+    fs::create_directory_symlink(temp_ / "mnt1", temp_ / "media");
+    fs::create_directory_symlink(temp_ / "mnt1/floppy", temp_ / "floppy-link");
+    dos::HostDos host(
+        {drive('A', temp_ / "media/floppy", DriveKind::Removable),
+         drive('B', temp_ / "floppy-link", DriveKind::Removable), drive('C', temp_ / "c")},
+        temp_ / "c");
+    EXPECT_EQ(first_line(host, "A:\\FILE.TXT"), "mnt1");
+    EXPECT_EQ(error_of([&] { host.open_input("B:\\FILE.TXT"); }), dos::err::kDiskNotReady);
+
+    fs::remove(temp_ / "media");
+    fs::create_directory_symlink(temp_ / "mnt2", temp_ / "media");
+    EXPECT_EQ(first_line(host, "A:\\FILE.TXT"), "mnt1");
+}
+
+// A drive's root is opened by the path resolved at start-up, without
+// following a link: one put in the folder's place after the resolution is
+// refused.
+TEST_F(DriveSetup, ARootIsOpenedWithoutFollowingALinkInItsPlace) {
+    fs::create_directories(temp_ / "real");
+    fs::create_directories(temp_ / "outside");
+    auto root = dos::open_drive_root(temp_ / "real");
+    ASSERT_TRUE(root.has_value());
+    EXPECT_EQ(root->path, temp_ / "real");
+    fs::rename(temp_ / "real", temp_ / "away");
+    fs::create_directory_symlink(temp_ / "outside", temp_ / "real");
+    EXPECT_FALSE(dos::open_drive_root(temp_ / "real").has_value());
+    EXPECT_EQ(errno, ELOOP);
 }
 
 TEST_F(DriveSetup, DrivesThatDoNotExist) {

@@ -34,6 +34,7 @@ class CommitRaceTest : public PlacifyTest {
     CommitRaceTest() {
         fs::create_directories(host("outside"));
         fs::create_directories(host("c/T/SUB"));
+        fs::create_directories(host("a"));  // a disk in drive A:
         write_file(host("outside/KEEP.TXT"), "outside\r\n");
         // Folders of the targets' names, so that a step that strays outside
         // finds where to write.
@@ -66,6 +67,12 @@ TEST_F(CommitRaceTest, AFolderOfTheTargetSwappedForALink) {
 
 TEST_F(CommitRaceTest, TheDriveRootSwappedForALinkWhileTheProgramRuns) {
     int chained = commit_while_swapped(host("d"), "D:\\P");
+    RecordProperty("commits_through", chained);
+    EXPECT_EQ(snapshot(host("outside")), outside_before()) << chained << " commits went through";
+}
+
+TEST_F(CommitRaceTest, TheRemovableDrivesFolderSwappedForALink) {
+    int chained = commit_while_swapped(host("a"), "A:\\P");
     RecordProperty("commits_through", chained);
     EXPECT_EQ(snapshot(host("outside")), outside_before()) << chained << " commits went through";
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // An attacker who may write one folder of a drive: a child process that, as
-// fast as it can, exchanges that folder with a symbolic link to a folder
-// outside the drive (renameat2 with RENAME_EXCHANGE), so that the folder's
-// name names the one or the other at any instant.
+// fast as it can, exchanges an entry of that folder (a folder or a file) with
+// a symbolic link to one outside the drive (renameat2 with RENAME_EXCHANGE),
+// so that the entry's name names the one or the other at any instant.
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -23,26 +23,26 @@ namespace testing_support {
 
 class LinkSwapper {
   public:
-    // Makes the link beside the folder and starts exchanging the two.
-    LinkSwapper(const std::filesystem::path& folder, const std::filesystem::path& outside)
-        : folder_(folder), link_(folder.parent_path() / ".swap-link") {
-        std::filesystem::create_directory_symlink(outside, link_);
+    // Makes the link beside the entry and starts exchanging the two.
+    LinkSwapper(const std::filesystem::path& entry, const std::filesystem::path& outside)
+        : entry_(entry), link_(entry.parent_path() / ".swap-link") {
+        std::filesystem::create_symlink(outside, link_);
         child_ = ::fork();
         if (child_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             while (true) {
-                ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+                ::renameat2(AT_FDCWD, entry_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
             }
         }
     }
-    // Stops the exchanges and leaves the folder under its own name.
+    // Stops the exchanges and leaves the entry under its own name.
     ~LinkSwapper() {
         if (child_ > 0) {
             ::kill(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
         }
-        if (std::filesystem::is_symlink(folder_)) {
-            ::renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
+        if (std::filesystem::is_symlink(entry_)) {
+            ::renameat2(AT_FDCWD, entry_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE);
         }
         std::filesystem::remove(link_);
     }
@@ -52,7 +52,7 @@ class LinkSwapper {
     bool running() const { return child_ > 0; }
 
   private:
-    std::filesystem::path folder_;
+    std::filesystem::path entry_;
     std::filesystem::path link_;
     pid_t child_ = -1;
 };
