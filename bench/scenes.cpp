@@ -17,11 +17,13 @@ namespace {
 
 constexpr int kNameDigits = 7;
 
-// What every program here gets: a terminal type with 256 colours, the size
-// of the terminal itself, a UTF-8 locale, and drive C: on the folder it
-// starts in.
+// What every program here gets: a terminal type with 256 colours and no
+// claim of direct colour, the size of the terminal itself, a UTF-8 locale, and
+// drive C: on the folder it starts in.
 std::vector<std::pair<std::string, std::string>> terminal_environment() {
     return {{"TERM", "xterm-256color"},
+            {"COLORTERM", ""},
+            {"INSTALLER_COLOURS", ""},
             {"COLUMNS", ""},
             {"LINES", ""},
             {"LANG", "C.UTF-8"},

@@ -47,10 +47,23 @@ bool takes_bright_colours(const char* term) {
            starts_with(term, "rxvt");
 }
 
+// A terminal of the screen or tmux family: a multiplexer that draws on
+// whatever terminal it runs in.
+bool multiplexer(const char* term) {
+    return starts_with(term, "screen") || starts_with(term, "tmux");
+}
+
+// Direct colour by ncurses' RGB capability (a flag, a number or a string) or
+// by tmux's Tc flag.
+bool entry_has_direct_colour() {
+    return tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || tigetnum("RGB") > 0 ||
+           string_capability("RGB") != nullptr;
+}
+
 // What the entry says about writing the screen: erases, repeats and line
 // drawing. Only the ECMA-48 forms are used; a sequence of another form counts
 // as missing.
-void take_output_entries(TerminalCapabilities& caps) {
+void take_output_entries(TerminalCapabilities& caps, const char* term) {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
     caps.erases_in_background =
@@ -61,7 +74,7 @@ void take_output_entries(TerminalCapabilities& caps) {
     const char* rmacs = string_capability("rmacs");
     if (acsc != nullptr && smacs != nullptr && rmacs != nullptr) {
         const char* enacs = string_capability("enacs");
-        caps.line_drawing_set = acsc;
+        caps.line_drawing_set = TerminalCapabilities::trusted_line_drawing(term, acsc);
         caps.enable_line_drawing = enacs != nullptr ? without_padding(enacs) : "";
         caps.enter_line_drawing = without_padding(smacs);
         caps.leave_line_drawing = without_padding(rmacs);
@@ -96,6 +109,36 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
     return caps;
 }
 
+Palette TerminalCapabilities::choose_palette(const char* term, int colours, bool direct_entry,
+                                             const char* colorterm, bool inside_tmux,
+                                             const char* requested) {
+    if (requested != nullptr && std::string_view(requested) == "16") {
+        return Palette::Theme;
+    }
+    // GNU screen leaves the COLORTERM of the terminal it runs in, and before
+    // version 5 reads a direct colour as other attributes.
+    const bool trusts_colorterm = !starts_with(term, "screen") || inside_tmux;
+    const std::string_view claimed = colorterm != nullptr ? colorterm : "";
+    if (direct_entry || (trusts_colorterm && (claimed == "truecolor" || claimed == "24bit"))) {
+        return Palette::Direct;
+    }
+    return colours >= 256 ? Palette::Fixed256 : Palette::Theme;
+}
+
+std::string TerminalCapabilities::trusted_line_drawing(const char* term, std::string_view acsc) {
+    if (!multiplexer(term)) {
+        return std::string(acsc);
+    }
+    constexpr std::string_view kLinesAndCheckerboard = "qxlkmjtuwvna";
+    std::string trusted;
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+        if (kLinesAndCheckerboard.find(acsc[i]) != std::string_view::npos) {
+            trusted += acsc.substr(i, 2);
+        }
+    }
+    return trusted;
+}
+
 std::optional<std::string> TerminalCapabilities::unusable_terminal(const char* term, bool has_entry,
                                                                    bool cursor_addressing) {
     const std::string_view name = term != nullptr ? term : "";
@@ -120,6 +163,8 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
         TerminalCapabilities caps =
             from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
         caps.unusable = unusable_terminal(term, false, false);
+        caps.palette = choose_palette(term, caps.colours, false, std::getenv("COLORTERM"),
+                                      inside_tmux, std::getenv("INSTALLER_COLOURS"));
         return caps;
     }
     TerminalCapabilities caps =
@@ -127,7 +172,10 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
                      string_capability("rmcup"), string_capability("civis"),
                      string_capability("cnorm"), string_capability("kmous"), inside_tmux);
     caps.unusable = unusable_terminal(term, true, string_capability("cup") != nullptr);
-    take_output_entries(caps);
+    take_output_entries(caps, term);
+    caps.palette =
+        choose_palette(term, tigetnum("colors"), entry_has_direct_colour(),
+                       std::getenv("COLORTERM"), inside_tmux, std::getenv("INSTALLER_COLOURS"));
     del_curterm(cur_term);
     return caps;
 }

@@ -1,9 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace runtime {
+
+// How the sixteen colours are named to the terminal.
+enum class Palette : std::uint8_t {
+    // As its colours 0-15 (the ANSI colour codes), which the terminal's
+    // theme gives their shades.
+    Theme,
+    // As the nearest colours of the fixed part of the 256-colour palette
+    // (16-255), which themes leave alone.
+    Fixed256,
+    // As their VGA values, in direct (24-bit) colour.
+    Direct,
+};
 
 // What the user's terminal can do and how it is told, from terminfo, with
 // xterm's sequences where terminfo has no entry.
@@ -11,6 +25,9 @@ struct TerminalCapabilities {
     // 16 for a terminal that takes the bright colour codes, whatever its
     // entry counts.
     int colours = 8;
+    // How the colours are sent: the theme's sixteen where the terminal has no
+    // more or the user asks for them.
+    Palette palette = Palette::Theme;
     // Switching to the alternate screen and back; empty where there is none
     // (the Linux console), and then the screen is cleared on the way out.
     std::string enter_alternate_screen = "\x1b[?1049h";
@@ -45,6 +62,18 @@ struct TerminalCapabilities {
     // an entry for it and whether the entry can place the cursor.
     static std::optional<std::string> unusable_terminal(const char* term, bool has_entry,
                                                         bool cursor_addressing);
+    // The palette of a terminal of type `term` whose entry counts `colours`
+    // and whose entry has (`direct_entry`: the RGB or Tc capability) or
+    // whose environment claims (`colorterm`: COLORTERM's value) direct
+    // colour; `requested` is the user's INSTALLER_COLOURS, where "16" asks
+    // for the theme's colours. Null pointers count as unset.
+    static Palette choose_palette(const char* term, int colours, bool direct_entry,
+                                  const char* colorterm, bool inside_tmux, const char* requested);
+    // The part of terminfo's acsc that a terminal of type `term` is trusted
+    // with: all of it, except in the screen and tmux families, whose entries
+    // promise arrows and a block that the terminal outside them may not have;
+    // there only the VT100 lines and the checkerboard.
+    static std::string trusted_line_drawing(const char* term, std::string_view acsc);
     // The decisions that do not need terminfo, from what it said.
     static TerminalCapabilities from_entries(const char* term, int colours, const char* smcup,
                                              const char* rmcup, const char* civis,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "terminal/vga_palette.h"
+
 namespace runtime {
 namespace {
 
@@ -117,9 +119,28 @@ Pen pen_for(Colour fore, Colour back, int colours) {
     return eight_colour_pen(fore, back);
 }
 
+Pen pen_for(Colour fore, Colour back, int colours, Palette palette) {
+    switch (palette) {
+        case Palette::Fixed256:
+            return Pen{.fore = fixed_index(fore),
+                       .back = fixed_index(back),
+                       .bold = false,
+                       .kind = PenColours::Indexed};
+        case Palette::Direct:
+            return Pen{.fore = static_cast<int>(vga_rgb(fore)),
+                       .back = static_cast<int>(vga_rgb(back)),
+                       .bold = false,
+                       .kind = PenColours::Direct};
+        case Palette::Theme:
+            break;
+    }
+    return pen_for(fore, back, colours);
+}
+
 TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilities& capabilities)
     : charset_(std::move(charset)),
       colours_(capabilities.colours),
+      palette_(capabilities.palette),
       erases_in_background_(capabilities.erases_in_background),
       repeats_characters_(capabilities.repeats_characters),
       enable_line_drawing_(capabilities.enable_line_drawing),
@@ -213,8 +234,8 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
         bool same_pen = true;
         for (int gx = from; gx < x && same_pen; ++gx) {
             const Cell& cell = next.at(gx, y);
-            same_pen = pen_ && pen_for(cell.fore, cell.back, colours_) == *pen_ &&
-                       charset_.line_drawing(cell.ch) == line_drawing_;
+            same_pen =
+                pen_ && pen_of(cell) == *pen_ && charset_.line_drawing(cell.ch) == line_drawing_;
             rewrite += charset_.glyph(cell.ch).size();
         }
         const std::size_t forward = cursor_forward_cost(x - from);
@@ -243,7 +264,7 @@ void TerminalOutput::go_to(std::string& out, Point to) {
 }
 
 void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
-    set_pen(out, pen_for(cell.fore, cell.back, colours_));
+    set_pen(out, pen_of(cell));
     set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
@@ -278,7 +299,7 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
         return false;
     }
     if (erase_cost < repeat_cost) {
-        set_pen(out, pen_for(cell.fore, cell.back, colours_));
+        set_pen(out, pen_of(cell));
         out += erase;
         if (to_row_end) {
             out += counted(erased, 'C');
@@ -303,6 +324,11 @@ void TerminalOutput::set_line_drawing(std::string& out, bool on) {
     }
 }
 
+Pen TerminalOutput::pen_of(const Cell& cell) const {
+    return pen_for(cell.fore, cell.back, colours_, palette_);
+}
+
+// One SGR sequence, whatever the pen's colours are named by.
 void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
     if (pen_ == pen) {
         return;
@@ -314,22 +340,42 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
         }
         append_number(params, code);
     };
-    if (!pen_) {
+    // The foreground (38) or background (48) in the pen's form.
+    auto add_colour = [&add, &pen](int value, int extended) {
+        switch (pen.kind) {
+            case PenColours::Codes:
+                add(value);
+                break;
+            case PenColours::Indexed:
+                add(extended);
+                add(5);
+                add(value);
+                break;
+            case PenColours::Direct:
+                add(extended);
+                add(2);
+                add((value >> 16) & 0xFF);
+                add((value >> 8) & 0xFF);
+                add(value & 0xFF);
+                break;
+        }
+    };
+    if (!pen_ || pen_->kind != pen.kind) {
         add(0);
         if (pen.bold) {
             add(1);
         }
-        add(pen.fore);
-        add(pen.back);
+        add_colour(pen.fore, 38);
+        add_colour(pen.back, 48);
     } else {
         if (pen_->bold != pen.bold) {
             add(pen.bold ? 1 : 22);
         }
         if (pen_->fore != pen.fore) {
-            add(pen.fore);
+            add_colour(pen.fore, 38);
         }
         if (pen_->back != pen.back) {
-            add(pen.back);
+            add_colour(pen.back, 48);
         }
     }
     out += "\x1b[" + params + "m";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,12 +12,20 @@
 
 namespace runtime {
 
-// The SGR colour state of one cell as the terminal is told it: ANSI colour
-// codes (30-37/90-97, 40-47/100-107) and bold.
+// How a pen names its colours in SGR.
+enum class PenColours : std::uint8_t {
+    Codes,    // ANSI colour codes: 30-37/90-97 and 40-47/100-107
+    Indexed,  // 256-colour palette indexes (38;5 and 48;5)
+    Direct,   // 0xRRGGBB (38;2 and 48;2)
+};
+
+// The SGR colour state of one cell as the terminal is told it: the
+// foreground and background as `kind` names them, and bold.
 struct Pen {
     int fore = 37;
     int back = 40;
     bool bold = false;
+    PenColours kind = PenColours::Codes;
     bool operator==(const Pen&) const = default;
 };
 
@@ -25,6 +34,9 @@ struct Pen {
 // foreground as bold and a bright background as the nearest dark colour that
 // keeps the areas of the forms apart.
 Pen pen_for(Colour fore, Colour back, int colours);
+// The same with the palette's colours: the theme's as above, the nearest of
+// the fixed 256-colour palette, or the VGA values in direct colour.
+Pen pen_for(Colour fore, Colour back, int colours, Palette palette);
 
 // Writes the screen to a terminal as escape sequences, sending only the
 // cells that changed since the last frame, and keeps track of what the
@@ -32,7 +44,7 @@ Pen pen_for(Colour fore, Colour back, int colours);
 class TerminalOutput {
   public:
     TerminalOutput(DisplayCharset charset, const TerminalCapabilities& capabilities);
-    // With no other capability than the colours.
+    // With no other capability than the colours, the theme's.
     TerminalOutput(DisplayCharset charset, int colours);
 
     // The bytes that turn what the terminal shows into the rows of `next`
@@ -56,12 +68,14 @@ class TerminalOutput {
     void go_to(std::string& out, Point to);
     void put_cell(std::string& out, int x, int y, const Cell& cell);
     bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
+    Pen pen_of(const Cell& cell) const;
     void set_pen(std::string& out, const Pen& pen);
     void set_line_drawing(std::string& out, bool on);
     void place_cursor(std::string& out, const std::optional<Point>& cursor);
 
     DisplayCharset charset_;
     int colours_;
+    Palette palette_;
     bool erases_in_background_;
     bool repeats_characters_;
     std::string enable_line_drawing_;

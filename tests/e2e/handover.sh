@@ -85,8 +85,7 @@ all_blue() {
     local text
     text=$(screen | tr -d ' \n')
     [[ -z $text ]] || return 1
-    [[ $(colours | grep -c $'\e\\[44m') -ge 1 ]] || return 1
-    ! colours | grep -q $'\e\\[4[0-35-7]m'
+    [[ $(backgrounds) == "$(background_of "$term" 1)" ]]
 }
 
 # WELCOME's OK: the backdrop, then the location screen.

@@ -104,10 +104,12 @@ if wait_for "Terminal Demo"; then
     screen | grep -qE "Show +Fail +Quit" || fail "buttons missing"
     flags=$(tmx display -p -t "$session" '#{alternate_on} #{cursor_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
     [[ $flags == "1 1 1 1" ]] || fail "modes while running: '$flags', expected '1 1 1 1'"
-    # Cyan form (46), light grey buttons (47), the light red Quit button (101).
+    # Cyan form, the light red Quit button (a bright background): with 256
+    # colours, the nearest of the palette's fixed part.
     quit_row=$(colours | grep -F "Quit")
-    [[ $quit_row == *$'\e[46m'* ]] || fail "form background is not cyan"
-    [[ $quit_row == *$'\e[101m'* ]] || fail "Quit is not light red (bright background)"
+    [[ $quit_row == *"$(background_of tmux-256color 3)"* ]] || fail "form background is not cyan"
+    [[ $quit_row == *"$(background_of tmux-256color 12)"* ]] ||
+        fail "Quit is not light red (bright background)"
     keys -l "héllo"
     wait_for "│héllo"
     keys Home
@@ -196,7 +198,7 @@ for term in xterm-256color screen linux xterm; do
     if wait_for "Terminal Demo"; then
         quit_row=$(colours | grep -F "Quit")
         case $term in
-            xterm* | screen* | tmux* | rxvt*) want=$'\e[101m' ;;  # whatever their entry counts
+            xterm* | screen* | tmux* | rxvt*) want=$(background_of "$term" 12) ;;  # bright, whatever their entry counts
             *) want=$'\e[41m' ;;  # eight colours: the nearest dark one
         esac
         [[ $quit_row == *"$want"* ]] || fail "Quit button colour: ${quit_row@Q}"

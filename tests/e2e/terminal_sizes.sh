@@ -157,9 +157,9 @@ for ((y = 0; y < 40; y++)); do
     line=$(sed -n "$((y + 1))p" <<<"$large")
     line_painted=$(sed -n "$((y + 1))p" <<<"$painted")
     # Up to the first cell with a background colour of its own.
-    margin=$(sed -E 's/\x1b\[(4[0-7]|10[0-7])m.*//; s/\x1b\[[0-9;]*m//g' <<<"$line_painted")
+    margin=$(sed -E 's/\x1b\[(4[0-7]|10[0-7]|48;[0-9;]+)m.*//; s/\x1b\[[0-9;]*m//g' <<<"$line_painted")
     if ((y < 7 || y >= 32)); then
-        if [[ -n $line ]] || grep -qE $'\e\\[(4[0-7]|10[0-7])m' <<<"$line_painted"; then
+        if [[ -n $line ]] || grep -qE "$background_pattern" <<<"$line_painted"; then
             fail "row $y outside the screen is not cleared"
         fi
     else

@@ -18,6 +18,10 @@ class TerminalModel {
         std::string glyph = " ";
         int fore = 39;  // 39 and 49: the terminal's default colours
         int back = 49;
+        // How fore and back are named: 0, an SGR code as above; 5, a
+        // 256-colour index (38;5;n, 48;5;n); 2, 0xRRGGBB (38;2;r;g;b).
+        int fore_form = 0;
+        int back_form = 0;
         bool bold = false;
         bool line_drawing = false;  // the glyph is shown in the line-drawing set
         bool operator==(const Cell&) const = default;
@@ -181,16 +185,45 @@ class TerminalModel {
                 for (Cell& c : cells_) {
                     c = Cell{};
                     c.back = pen_.back;
+                    c.back_form = pen_.back_form;
                 }
                 break;
             case 'm':
-                for (int code : n) {
-                    sgr(code < 0 ? 0 : code);
+                for (std::size_t k = 0; k < n.size(); ++k) {
+                    const int code = n[k] < 0 ? 0 : n[k];
+                    if (code == 38 || code == 48) {
+                        k = extended_colour(n, k, code == 38 ? pen_.fore : pen_.back,
+                                            code == 38 ? pen_.fore_form : pen_.back_form);
+                    } else {
+                        sgr(code);
+                    }
                 }
                 break;
             default:
                 errors.push_back(std::string("unknown sequence ") + params + final_byte);
         }
+    }
+
+    // The colour of 38 or 48 at n[k] and its sub-parameters; the index of the
+    // last one taken.
+    std::size_t extended_colour(const std::vector<int>& n, std::size_t k, int& colour, int& form) {
+        const int kind = k + 1 < n.size() ? n[k + 1] : -1;
+        const std::size_t count = kind == 5 ? 1 : kind == 2 ? 3 : 0;
+        if (count == 0 || k + 1 + count >= n.size()) {
+            errors.emplace_back("malformed extended colour");
+            return n.size();
+        }
+        int value = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const int part = n[k + 2 + j];
+            if (part < 0 || part > 255) {
+                errors.emplace_back("extended colour out of range");
+            }
+            value = value * 256 + part;
+        }
+        colour = value;
+        form = kind;
+        return k + 1 + count;
     }
 
     void sgr(int code) {
@@ -202,8 +235,10 @@ class TerminalModel {
             pen_.bold = false;
         } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
             pen_.fore = code;
+            pen_.fore_form = 0;
         } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
             pen_.back = code;
+            pen_.back_form = 0;
         } else {
             errors.push_back("unknown SGR " + std::to_string(code));
         }

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "terminal/vga_palette.h"
+#include "tests/support/env_guard.h"
 #include "tests/terminal/terminal_model.h"
 
 namespace runtime {
@@ -15,18 +19,45 @@ namespace {
 
 using Encoding = DisplayCharset::Encoding;
 
+const char* name_of(Palette palette) {
+    switch (palette) {
+        case Palette::Theme:
+            return "theme";
+        case Palette::Fixed256:
+            return "fixed 256";
+        case Palette::Direct:
+            return "direct";
+    }
+    return "?";
+}
+
+// The model terminal's form of a colour the pen names so.
+int form_of(const Pen& pen) {
+    switch (pen.kind) {
+        case PenColours::Codes:
+            return 0;
+        case PenColours::Indexed:
+            return 5;
+        case PenColours::Direct:
+            return 2;
+    }
+    return -1;
+}
+
 // Checks that the model terminal shows the buffer cell for cell.
 void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
-                  const DisplayCharset& charset, int colours) {
+                  const DisplayCharset& charset, int colours, Palette palette = Palette::Theme) {
     ASSERT_EQ(terminal.errors, std::vector<std::string>{});
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const Cell& want = screen.at(x, y);
             const TerminalModel::Cell& got = terminal.cell(x, y);
-            Pen pen = pen_for(want.fore, want.back, colours);
+            Pen pen = pen_for(want.fore, want.back, colours, palette);
             ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << x << "," << y;
             ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
             ASSERT_EQ(got.back, pen.back) << x << "," << y;
+            ASSERT_EQ(got.fore_form, form_of(pen)) << x << "," << y;
+            ASSERT_EQ(got.back_form, form_of(pen)) << x << "," << y;
             ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
             ASSERT_EQ(got.line_drawing, charset.line_drawing(want.ch)) << x << "," << y;
         }
@@ -106,49 +137,135 @@ TEST(PenFor, EightColoursKeepAreasThatMeetApart) {
     EXPECT_FALSE(pen_for(kForm.fore, kForm.back, 8).bold);
 }
 
-TerminalCapabilities capabilities_of(const char* term) {
+// The sixteen colours in the fixed part of the 256-colour palette: the
+// nearest of the cube and the grey ramp to each VGA value, none of them a
+// theme's colour 0-15, and no two alike.
+TEST(PenFor, FixedPaletteShowsTheNearestOfCubeAndGreys) {
+    const int indexes[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                             240, 63, 83, 87, 203, 207, 227, 231};
+    std::set<int> seen;
+    for (int c = 0; c < 16; ++c) {
+        for (int colours : {8, 16, 256}) {
+            const Pen pen = pen_for(static_cast<Colour>(c), static_cast<Colour>(15 - c), colours,
+                                    Palette::Fixed256);
+            EXPECT_EQ(pen.kind, PenColours::Indexed);
+            EXPECT_EQ(pen.fore, indexes[c]) << c;
+            EXPECT_EQ(pen.back, indexes[15 - c]) << c;
+            EXPECT_FALSE(pen.bold);
+        }
+        EXPECT_GE(indexes[c], 16);
+        seen.insert(pen_for(static_cast<Colour>(c), Colour::Black, 256, Palette::Fixed256).fore);
+    }
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+TEST(PenFor, DirectColoursAreTheVgaValues) {
+    const int values[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int c = 0; c < 16; ++c) {
+        const Pen pen =
+            pen_for(static_cast<Colour>(c), static_cast<Colour>(15 - c), 256, Palette::Direct);
+        EXPECT_EQ(pen.kind, PenColours::Direct);
+        EXPECT_EQ(pen.fore, values[c]) << c;
+        EXPECT_EQ(pen.back, values[15 - c]) << c;
+        EXPECT_FALSE(pen.bold);
+    }
+}
+
+// The theme's palette is the pen of the colour count.
+TEST(PenFor, ThemePaletteIsTheColourCountsPen) {
+    for (int colours : {8, 16, 256}) {
+        for (int f = 0; f < 16; ++f) {
+            for (int b = 0; b < 16; ++b) {
+                const auto fore = static_cast<Colour>(f);
+                const auto back = static_cast<Colour>(b);
+                EXPECT_EQ(pen_for(fore, back, colours, Palette::Theme),
+                          pen_for(fore, back, colours));
+            }
+        }
+    }
+}
+
+// The capabilities of a terminal type, whatever the environment of the test
+// claims about colours.
+TerminalCapabilities capabilities_of(const char* term,
+                                     const std::optional<std::string>& colorterm = std::nullopt) {
+    const testing_support::EnvGuard claimed("COLORTERM", colorterm);
+    const testing_support::EnvGuard requested("INSTALLER_COLOURS", std::nullopt);
     return TerminalCapabilities::from_terminfo(STDOUT_FILENO, term);
+}
+
+TerminalCapabilities with_palette(Palette palette) {
+    TerminalCapabilities capabilities;
+    capabilities.colours = 256;
+    capabilities.palette = palette;
+    return capabilities;
 }
 
 // What the terminal shows for each area, from the bytes sent to it.
 TEST(TerminalOutput, ColourCodesPerTerminal) {
+    enum class Shows { BrightCodes, EightCodes, FixedIndexes, VgaValues };
     struct Case {
         const char* term;
-        bool bright_codes;
+        Shows shows;
+        std::optional<std::string> colorterm;
     };
     for (const auto& c : {
-             Case{"xterm-256color", true},
-             Case{"xterm", true},  // eight colours in its entry
-             Case{"screen", true},
-             Case{"tmux-256color", true},
-             Case{"rxvt-unicode-256color", true},
-             Case{"linux", false},
-             Case{"vt100", false},
+             Case{"xterm-256color", Shows::FixedIndexes, {}},
+             Case{"xterm", Shows::BrightCodes, {}},  // eight colours in its entry
+             Case{"screen", Shows::BrightCodes, {}},
+             Case{"tmux-256color", Shows::FixedIndexes, {}},
+             Case{"rxvt-unicode-256color", Shows::FixedIndexes, {}},
+             Case{"xterm-direct", Shows::VgaValues, {}},
+             Case{"xterm-256color", Shows::VgaValues, "truecolor"},
+             Case{"tmux-256color", Shows::VgaValues, "24bit"},
+             Case{"linux", Shows::EightCodes, {}},
+             Case{"vt100", Shows::EightCodes, {}},
          }) {
+        const std::string name = std::string(c.term) + " " + c.colorterm.value_or("");
         const Area areas[] = {kField, kFieldHighlight, kButton, kArrowButton,
                               kFrame, kWindow,         kForm,   kLabel};
         ScreenBuffer screen;
         for (int i = 0; i < static_cast<int>(std::size(areas)); ++i) {
             screen.put(i, 0, 'A', areas[i].fore, areas[i].back);
         }
-        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term, c.colorterm));
         TerminalModel terminal(80, 25);
         terminal.feed(output.frame(screen));
-        ASSERT_EQ(terminal.errors, std::vector<std::string>{}) << c.term;
+        ASSERT_EQ(terminal.errors, std::vector<std::string>{}) << name;
         const TerminalModel::Cell& field = terminal.cell(0, 0);
-        if (c.bright_codes) {
-            EXPECT_EQ(field.back, 107) << c.term;
-            EXPECT_EQ(terminal.cell(3, 0).back, 100) << c.term;  // dark grey
-            EXPECT_EQ(terminal.cell(4, 0).back, 106) << c.term;  // light cyan
-            EXPECT_EQ(terminal.cell(7, 0).fore, 97) << c.term;   // bright white
-            EXPECT_FALSE(terminal.cell(7, 0).bold) << c.term;
-        } else {
-            for (int x = 0; x < static_cast<int>(std::size(areas)); ++x) {
-                EXPECT_LT(terminal.cell(x, 0).back, 90) << c.term << " " << areas[x].name;
-                EXPECT_LT(terminal.cell(x, 0).fore, 90) << c.term << " " << areas[x].name;
-            }
-            EXPECT_NE(field.back, terminal.cell(2, 0).back) << c.term;  // field, button
-            EXPECT_NE(terminal.cell(4, 0).back, terminal.cell(5, 0).back) << c.term;
+        switch (c.shows) {
+            case Shows::BrightCodes:
+                EXPECT_EQ(field.back, 107) << name;
+                EXPECT_EQ(terminal.cell(3, 0).back, 100) << name;  // dark grey
+                EXPECT_EQ(terminal.cell(4, 0).back, 106) << name;  // light cyan
+                EXPECT_EQ(terminal.cell(7, 0).fore, 97) << name;   // bright white
+                EXPECT_FALSE(terminal.cell(7, 0).bold) << name;
+                break;
+            case Shows::EightCodes:
+                for (int x = 0; x < static_cast<int>(std::size(areas)); ++x) {
+                    EXPECT_LT(terminal.cell(x, 0).back, 90) << name << " " << areas[x].name;
+                    EXPECT_LT(terminal.cell(x, 0).fore, 90) << name << " " << areas[x].name;
+                }
+                EXPECT_NE(field.back, terminal.cell(2, 0).back) << name;  // field, button
+                EXPECT_NE(terminal.cell(4, 0).back, terminal.cell(5, 0).back) << name;
+                break;
+            case Shows::FixedIndexes:
+            case Shows::VgaValues:
+                for (int x = 0; x < static_cast<int>(std::size(areas)); ++x) {
+                    const TerminalModel::Cell& got = terminal.cell(x, 0);
+                    const bool fixed = c.shows == Shows::FixedIndexes;
+                    const auto value = [fixed](Colour colour) {
+                        return fixed ? fixed_index(colour) : static_cast<int>(vga_rgb(colour));
+                    };
+                    EXPECT_EQ(got.fore_form, fixed ? 5 : 2) << name << " " << areas[x].name;
+                    EXPECT_EQ(got.back_form, fixed ? 5 : 2) << name << " " << areas[x].name;
+                    EXPECT_EQ(got.fore, value(areas[x].fore)) << name << " " << areas[x].name;
+                    EXPECT_EQ(got.back, value(areas[x].back)) << name << " " << areas[x].name;
+                    EXPECT_FALSE(got.bold) << name << " " << areas[x].name;
+                }
+                break;
         }
     }
 }
@@ -161,6 +278,7 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
     const auto [encoding, term] = GetParam();
     const TerminalCapabilities capabilities = capabilities_of(term);
     const int colours = capabilities.colours;
+    const Palette palette = capabilities.palette;
     DisplayCharset charset(encoding, capabilities.line_drawing_set);
     TerminalOutput output(charset, capabilities);
     TerminalModel terminal(100, 30);
@@ -201,7 +319,7 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
             output.invalidate();
         }
         terminal.feed(output.frame(screen));
-        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours)) << frame;
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette)) << frame;
     }
 }
 
@@ -214,12 +332,13 @@ std::string encoding_and_term(
     return name;
 }
 
-// The terminals of the end-to-end runs, and one with line drawing but neither
-// colour nor erases.
+// The terminals of the end-to-end runs, one with line drawing but neither
+// colour nor erases, and one with direct colours.
 INSTANTIATE_TEST_SUITE_P(EncodingsAndTerminals, FramesMatchTheBuffer,
                          testing::Combine(testing::Values(Encoding::Utf8, Encoding::Ascii),
                                           testing::Values("xterm-256color", "tmux-256color",
-                                                          "screen", "linux", "xterm", "vt100")),
+                                                          "screen", "linux", "xterm", "vt100",
+                                                          "xterm-direct")),
                          encoding_and_term);
 
 // The same through views: each terminal cell the view places a screen cell
@@ -342,6 +461,38 @@ TEST(TerminalOutput, OneTypedCharacterIsCheap) {
     }
 }
 
+// In every palette a typed character in the colours before it is its one
+// byte, and a character in other colours costs one SGR sequence.
+TEST(TerminalOutput, TypedCharactersCostTheSameBytesInEveryPalette) {
+    struct Case {
+        Palette palette;
+        const char* colour_change;  // from black on light grey to yellow on red
+    };
+    for (const auto& c : {
+             Case{Palette::Theme, "\x1b[93;41m"},
+             Case{Palette::Fixed256, "\x1b[38;5;227;48;5;124m"},
+             Case{Palette::Direct, "\x1b[38;2;255;255;85;48;2;170;0;0m"},
+         }) {
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), with_palette(c.palette));
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        terminal.feed(output.frame(screen));
+        screen.put(21, 12, 'X', Colour::Black, Colour::LightGrey);
+        screen.cursor = Point{22, 12};
+        terminal.feed(output.frame(screen));
+        screen.put(22, 12, 'X', Colour::Black, Colour::LightGrey);
+        screen.cursor = Point{23, 12};
+        EXPECT_EQ(output.frame(screen), "X") << name_of(c.palette);
+        screen.put(23, 12, 'Y', Colour::Yellow, Colour::Red);
+        screen.cursor = Point{24, 12};
+        const std::string bytes = output.frame(screen);
+        EXPECT_EQ(bytes, std::string(c.colour_change) + "Y") << name_of(c.palette);
+        terminal.feed("X" + bytes);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8), 256, c.palette));
+    }
+}
+
 // Backspace at the end of a text: the cell before the caret is blanked and
 // the caret steps back onto it.
 TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
@@ -382,7 +533,8 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         const std::string bytes = output.frame(screen);
         terminal.feed(bytes);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
-                                             capabilities_of(c.term).colours))
+                                             capabilities_of(c.term).colours,
+                                             capabilities_of(c.term).palette))
             << c.term;
         auto count = [&bytes](std::string_view part) {
             std::size_t n = 0;

@@ -14,6 +14,9 @@ e2e_begin() {
     socket="$1-e2e-$$-$RANDOM"
     failures=0
     trap e2e_end EXIT
+    # The colours the programs choose depend on the terminal type alone, not
+    # on what the environment of the run claims.
+    unset COLORTERM INSTALLER_COLOURS
 }
 
 e2e_end() {
@@ -52,6 +55,22 @@ e2e_result() {
 
 screen() { tmx capture-pane -p -t "$session"; }
 colours() { tmx capture-pane -p -e -t "$session"; }
+# A background colour as colours() writes it: a colour code, or a colour of
+# the 256-colour palette or a direct one.
+background_pattern=$'\e\\[(4[0-7]|10[0-7]|48;[0-9;]+)m'
+backgrounds() { colours | grep -oE "$background_pattern" | sort -u; }
+# background_of TERM COLOUR: the background of a DOS colour (0-15) as
+# colours() writes it where the forms run under the terminal type TERM: with
+# 256 colours the nearest of the palette's fixed part, else the colour code
+# of 16 colours (which an eight-colour terminal shows otherwise).
+background_of() {
+    local fixed=(16 19 34 37 124 127 130 248 240 63 83 87 203 207 227 231)
+    local codes=(40 44 42 46 41 45 43 47 100 104 102 106 101 105 103 107)
+    case $1 in
+        *256color) printf '\e[48;5;%dm' "${fixed[$2]}" ;;
+        *) printf '\e[%dm' "${codes[$2]}" ;;
+    esac
+}
 row() { screen | sed -n "$(($1 + 1))p"; }  # a screen row, counted from 0
 keys() { tmx send-keys -t "$session" "$@"; }
 
