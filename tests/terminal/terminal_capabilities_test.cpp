@@ -9,23 +9,12 @@
 #include "screen/display_charset.h"
 #include "screen/glyphs.h"
 #include "tests/support/env_guard.h"
+#include "tests/terminal/palette_name.h"
 
 namespace runtime {
 namespace {
 
 using testing_support::EnvGuard;
-
-const char* name_of(Palette palette) {
-    switch (palette) {
-        case Palette::Theme:
-            return "theme";
-        case Palette::Fixed256:
-            return "fixed 256";
-        case Palette::Direct:
-            return "direct";
-    }
-    return "?";
-}
 
 // The palette each terminal type's entry and the environment lead to.
 TEST(TerminalCapabilities, PaletteFromEntryAndEnvironment) {

@@ -12,24 +12,13 @@
 
 #include "terminal/vga_palette.h"
 #include "tests/support/env_guard.h"
+#include "tests/terminal/palette_name.h"
 #include "tests/terminal/terminal_model.h"
 
 namespace runtime {
 namespace {
 
 using Encoding = DisplayCharset::Encoding;
-
-const char* name_of(Palette palette) {
-    switch (palette) {
-        case Palette::Theme:
-            return "theme";
-        case Palette::Fixed256:
-            return "fixed 256";
-        case Palette::Direct:
-            return "direct";
-    }
-    return "?";
-}
 
 // The model terminal's form of a colour the pen names so.
 int form_of(const Pen& pen) {
