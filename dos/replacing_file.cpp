@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -40,12 +41,9 @@ bool is_temporary_name(std::string_view name, std::string_view target) {
         name.substr(1, target.size()) != target || name[target.size() + 1] != '.') {
         return false;
     }
-    for (char c : name.substr(target.size() + 2)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(name.substr(target.size() + 2), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
 }
 
 // A writer holds a lock on its temporary for as long as it may still rename

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,11 @@ TEST_F(Redirection, AnAppendThatCannotBeWrittenWholeKeepsTheFileAndIsReported) {
         {"a full 64 KiB disk", true, 40000},
     };
     for (const auto& c : cases) {
-        testing_support::TmpfsMount disk(c_ / "install", "64k");
-        if (c.full_disk && !disk.engaged()) {
+        std::optional<testing_support::TmpfsMount> disk;
+        if (c.full_disk) {
+            disk.emplace(c_ / "install", "64k");
+        }
+        if (disk && !disk->engaged()) {
             std::printf("skipped %s: no tmpfs can be mounted here\n", c.name);
             continue;
         }
