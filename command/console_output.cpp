@@ -1,10 +1,13 @@
 #include "command/console_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "dos/codepage.h"
+#include "dos/host_errors.h"
 #include "dos/host_io.h"
 #include "dos/run_error.h"
 
@@ -21,8 +24,12 @@ ConsoleOutput ConsoleOutput::nowhere() {
 }
 
 ConsoleOutput ConsoleOutput::appending(dos::UniqueFd fd) {
+    struct stat info {};
+    off_t length = ::fstat(fd.get(), &info) == 0 ? info.st_size : -1;
     int raw = fd.get();
-    return {raw, std::move(fd)};
+    ConsoleOutput out(raw, std::move(fd));
+    out.appended_from_ = length;
+    return out;
 }
 
 ConsoleOutput ConsoleOutput::replacing(std::unique_ptr<dos::ReplacingFile> file) {
@@ -40,6 +47,10 @@ std::optional<int> ConsoleOutput::finish() {
         }
     }
     replacing_.reset();
+    if (owned_.reset() != 0 && !failure_) {
+        failure_ = dos::run_error_number(errno, dos::HostOperation::Transfer);
+    }
+    fd_ = -1;
     return failure_;
 }
 
@@ -55,14 +66,18 @@ void ConsoleOutput::write(std::string_view bytes) {
         }
         return;
     }
-    if (fd_ < 0) {
+    if (fd_ < 0 || failure_) {
         return;
     }
-    // Like DOS, a command does not stop because its output failed.
-    if (terminal_) {
-        dos::write_all(fd_, dos::cp850_to_utf8(bytes));
-    } else {
-        dos::write_all(fd_, bytes);
+    // Like DOS, a command does not stop because its output failed; what it
+    // writes afterwards is dropped, so that no later part lands after a gap.
+    bool written =
+        terminal_ ? dos::write_all(fd_, dos::cp850_to_utf8(bytes)) : dos::write_all(fd_, bytes);
+    if (!written) {
+        failure_ = dos::run_error_number(errno, dos::HostOperation::Transfer);
+        if (appended_from_ >= 0 && ::ftruncate(fd_, appended_from_) != 0) {
+            // Left as far as it was written; the failure is reported either way.
+        }
     }
 }
 

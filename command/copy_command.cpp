@@ -72,6 +72,13 @@ bool same_file(const struct stat& source, const Location& destination) {
            info.st_dev == source.st_dev && info.st_ino == source.st_ino;
 }
 
+// Failures to find the source that are told as themselves, not as a missing
+// file: the drive's, and no file handle left.
+bool tells_itself(int number) {
+    return number == dos::err::kDeviceUnavailable || number == dos::err::kDiskNotReady ||
+           number == dos::err::kTooManyFiles;
+}
+
 bool fail(ConsoleOutput& out, std::string_view message) {
     out.line(message);
     out.line(kNoneCopied);
@@ -104,7 +111,7 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
     try {
         source = dos.locate(source_name);
     } catch (const dos::RunError& e) {
-        if (e.number() == dos::err::kDeviceUnavailable || e.number() == dos::err::kDiskNotReady) {
+        if (tells_itself(e.number())) {
             return fail(out, failure_message(e.number()));
         }
         return fail(out, "File not found - " + source_name);
@@ -121,7 +128,10 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
         if (!source_is_nul) {
             try {
                 source_file = dos::open_host_file(source.entry, dos::HostOperation::OpenFile);
-            } catch (const dos::RunError&) {
+            } catch (const dos::RunError& e) {
+                if (e.number() == dos::err::kTooManyFiles) {
+                    return fail(out, failure_message(e.number()));
+                }
                 return fail(out, "File not found - " + source_name);
             }
             ::fstat(source_file.get(), &source_info);

@@ -40,9 +40,9 @@ bool names_a_link(const dos::HostEntry& entry) {
     return entry.stat(info) && S_ISLNK(info.st_mode);
 }
 
-// The output a redirection names. A redirection that cannot be made is
-// reported, and the command then writes to NUL.
-ConsoleOutput redirected(dos::HostDos& dos, const Redirection& redirection) {
+// The output a redirection names; nullopt when it cannot be made, which is
+// reported (the command then writes to NUL).
+std::optional<ConsoleOutput> redirected(dos::HostDos& dos, const Redirection& redirection) {
     std::string_view failure = "File creation error";
     try {
         auto location = dos.locate(redirection.target);
@@ -68,7 +68,7 @@ ConsoleOutput redirected(dos::HostDos& dos, const Redirection& redirection) {
         }
     }
     report(failure);
-    return ConsoleOutput::nowhere();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -81,8 +81,11 @@ int run(dos::HostDos& dos, const CommandLine& line) {
     if (line.name.empty()) {
         return 0;
     }
-    ConsoleOutput out =
+    std::optional<ConsoleOutput> made =
         line.output ? redirected(dos, *line.output) : ConsoleOutput::standard_output();
+    // A command whose output could not be written has failed, whatever it did.
+    const bool output_made = made.has_value();
+    ConsoleOutput out = output_made ? std::move(*made) : ConsoleOutput::nowhere();
     bool ok = false;
     const auto* command =
         std::find_if(kCommands.begin(), kCommands.end(),
@@ -96,7 +99,7 @@ int run(dos::HostDos& dos, const CommandLine& line) {
         report(failure_message(*failure));
         ok = false;
     }
-    return ok ? 0 : 1;
+    return ok && output_made ? 0 : 1;
 }
 
 }  // namespace command

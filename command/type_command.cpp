@@ -32,8 +32,9 @@ bool type_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
         dos::UniqueFd fd;
         try {
             fd = dos::open_host_file(location.entry, dos::HostOperation::OpenFile);
-        } catch (const dos::RunError&) {
-            out.line("Access denied");
+        } catch (const dos::RunError& e) {
+            out.line(e.number() == dos::err::kTooManyFiles ? failure_message(e.number())
+                                                           : "Access denied");
             return false;
         }
         char buffer[64 * 1024];

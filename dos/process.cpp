@@ -183,6 +183,13 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
     return child;
 }
 
+bool names_the_file(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 // Starts the open program file as a child process; its id. The child shares
 // this process's memory until its exec, which spares copying the page tables
 // of the form program and the faults of its writes afterwards. The exec names
@@ -204,6 +211,11 @@ pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrive
     const int error = ::posix_spawn(&child, by_descriptor.c_str(), actions.get(), attributes.get(),
                                     argv, drives.environment());
     if (error == ENOENT) {
+        // A script's interpreter is handed the name /dev/fd/N to read it by,
+        // which leads nowhere without /proc: it could not start the script.
+        if (script && !names_the_file(fd, "/dev/fd/" + std::to_string(fd))) {
+            throw RunError(err::kFileNotFound);
+        }
         return fork_and_exec(fd, script, argv, drives, signals);
     }
     if (error != 0) {

@@ -1,14 +1,20 @@
 #include "dos/replacing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "dos/host_errors.h"
 #include "dos/host_io.h"
@@ -20,6 +26,7 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{64} * 1024;
 constexpr int kAttempts = 100;
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr std::size_t kNumberDigits = 8;
 
 // The temporary's name begins with a dot, which is no DOS name, so it never
 // shows in a listing while it exists.
@@ -27,6 +34,62 @@ std::string temporary_name(const std::string& target, unsigned number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x", number);
     return "." + target + suffix;
+}
+
+bool is_temporary_name(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + 2 + kNumberDigits || !name.starts_with('.') ||
+        name.substr(1, target.size()) != target || name[target.size() + 1] != '.') {
+        return false;
+    }
+    return std::ranges::all_of(name.substr(target.size() + 2), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+// A writer holds a lock on its temporary for as long as it may still rename
+// it, and the lock goes with the writer however it ends.
+void lock_as_in_use(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Where the file system has no locks, no temporary is ever swept.
+    }
+}
+
+// Removes the temporary of the target left by a writer that was killed
+// between naming it and the rename: a regular file of that name whose lock
+// nobody holds.
+void remove_if_left(int folder, const char* name) {
+    UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != opened.st_ino || named.st_dev != opened.st_dev) {
+        return;
+    }
+    ::unlinkat(folder, name, 0);
+}
+
+// Every temporary of the target that its writer left in the folder.
+void sweep_left_temporaries(int folder, const std::string& target) {
+    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing) {
+        return;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listing.get()), ::closedir);
+    if (!dir) {
+        return;
+    }
+    listing.release();
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (is_temporary_name(entry->d_name, target)) {
+            left.emplace_back(entry->d_name);
+        }
+    }
+    for (const auto& name : left) {
+        remove_if_left(folder, name.c_str());
+    }
 }
 
 // Blocks every signal that can be blocked for as long as it lives; those
@@ -81,25 +144,44 @@ ReplacingFile::ReplacingFile(HostEntry target, Fallback fallback) : target_(std:
 }
 
 bool ReplacingFile::create_temporary() {
-    std::random_device random;
-    fd_.reset(::openat(target_.folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // Readable too, so that its contents can still go to a named temporary
+    // where the host refuses to give it a name.
+    fd_.reset(::openat(target_.folder->get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (fd_) {
+        lock_as_in_use(fd_.get());
         unnamed_ = true;
         return true;
     }
     // Not on this file system: a temporary with a name from the start, whose
     // own failure tells what the folder allows.
+    return create_named_temporary();
+}
+
+bool ReplacingFile::create_named_temporary() {
+    std::random_device random;
+    const int folder = target_.folder->get();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary_ = temporary_name(target_.name, random());
-        fd_.reset(::openat(target_.folder->get(), temporary_.c_str(),
+        fd_.reset(::openat(folder, temporary_.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd_) {
+        if (!fd_) {
+            if (errno != EEXIST) {
+                temporary_.clear();
+                return false;
+            }
+            continue;
+        }
+        lock_as_in_use(fd_.get());
+        // Until the lock was taken, another writer could take the name for a
+        // leftover and remove it: then another name.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd_.get(), &opened) == 0 &&
+            ::fstatat(folder, temporary_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
             return true;
         }
-        if (errno != EEXIST) {
-            temporary_.clear();
-            return false;
-        }
+        fd_.reset();
     }
     temporary_.clear();
     errno = EMFILE;
@@ -129,11 +211,42 @@ bool ReplacingFile::name_temporary() {
             return true;
         }
         if (errno != EEXIST) {
-            return false;
+            // Neither by its descriptor nor through /proc (older kernels allow
+            // the first only with a capability): its contents go to a
+            // temporary with a name.
+            temporary_.clear();
+            return copy_to_named_temporary();
         }
     }
+    temporary_.clear();
     errno = EMFILE;
     return false;
+}
+
+bool ReplacingFile::copy_to_named_temporary() {
+    UniqueFd unnamed = std::move(fd_);
+    unnamed_ = false;
+    struct stat info {};
+    if (::fstat(unnamed.get(), &info) != 0 || !create_named_temporary()) {
+        return false;
+    }
+    if (::fchown(fd_.get(), info.st_uid, info.st_gid) != 0) {
+        // Stays the writer's own file.
+    }
+    ::fchmod(fd_.get(), info.st_mode & 07777);
+    char buffer[64 * 1024];
+    for (off_t offset = 0;;) {
+        const ssize_t n = read_some_at(unnamed.get(), buffer, sizeof buffer, offset);
+        if (n < 0 || (n > 0 && !write_all(fd_.get(),
+                                          std::string_view(buffer, static_cast<std::size_t>(n))))) {
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        offset += n;
+    }
+    return !times_ || ::futimens(fd_.get(), times_->data()) == 0;
 }
 
 bool ReplacingFile::open_in_place(const struct stat& existing) {
@@ -209,18 +322,24 @@ void ReplacingFile::commit() {
         // temporary name.
         if (link_unnamed(target_.name)) {
             close_named_target();
+            sweep_left_temporaries(target_.folder->get(), target_.name);
             return;
         }
-        // Something took the name meanwhile, and is replaced below.
-        if (errno != EEXIST) {
-            error = errno;
-        }
+        // Something took the name meanwhile, and is replaced below; or the
+        // host refuses to name the file, which then goes through a named
+        // temporary.
     }
     // From naming the temporary to the rename no signal may end the program,
-    // so that the name is never left behind.
+    // so that the name is never left behind; a kill can still come, and what
+    // it leaves is removed at the next write of the target.
     const SignalsHeld held;
     if (error == 0 && unnamed_ && !name_temporary()) {
         error = errno;
+    }
+    // Holds the temporary's lock from its close to the rename.
+    UniqueFd lock_holder;
+    if (error == 0 && !in_place()) {
+        lock_holder.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
     }
     if (error == 0 && fd_.reset() != 0) {
         error = errno;
@@ -236,6 +355,10 @@ void ReplacingFile::commit() {
         }
         discard();
         throw_host_error(error, HostOperation::Transfer);
+    }
+    lock_holder.reset();
+    if (!in_place()) {
+        sweep_left_temporaries(target_.folder->get(), target_.name);
     }
     temporary_.clear();
 }

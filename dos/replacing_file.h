@@ -18,10 +18,11 @@ namespace dos {
 // old file is replaced, never written through. Destroyed without commit(), or
 // after a failed write, the temporary is removed and the target stays as it
 // was; where the file system can create it without a name, it gets one only
-// at the commit, so that no temporary is left even by a kill, and a target
-// that does not exist yet takes its own name there at once. A target
-// without any write permission bit is DOS's read-only file and
-// is refused (75), also for root. Failures are RunErrors.
+// at the commit, and a target that does not exist yet takes its own name
+// there at once. A temporary name left by a writer killed before its rename
+// is removed by the next commit of the same target. A target without any
+// write permission bit is DOS's read-only file and is refused (75), also for
+// root. Failures are RunErrors.
 class ReplacingFile {
   public:
     // Where the folder refuses new entries, a record may instead be rewritten
@@ -42,11 +43,16 @@ class ReplacingFile {
 
   private:
     bool create_temporary();
+    bool create_named_temporary();
+    // Moves the contents of the unnamed temporary to one with a name; false
+    // with errno set.
+    bool copy_to_named_temporary();
     // Gives the unnamed file a name in the target's folder; false with errno
     // set (EEXIST when the name is taken).
     bool link_unnamed(const std::string& name) const;
-    // Gives the unnamed temporary its name, just before the rename; false
-    // with errno set.
+    // Gives the unnamed temporary its name, just before the rename, or moves
+    // its contents to a named one where the host refuses; false with errno
+    // set.
     bool name_temporary();
     // After the unnamed file took the target's own name.
     void close_named_target();

@@ -163,7 +163,8 @@ TEST_F(CommandCom, AFailedRedirectionIsReportedAndOutputGoesToNul) {
     for (std::string target : {"C:\\NOPE\\LOG.TXT", "FOLDER", "A\"B", "Q:LOG", "LEAK.TXT", "PRN"}) {
         fs::remove(c_ / "install/X.DAT");
         auto result = run("COPY DIR.DAT X.DAT >" + target);
-        EXPECT_EQ(result.exit_code, 0) << target;
+        // The command ran, but its output could not be written.
+        EXPECT_EQ(result.exit_code, 1) << target;
         EXPECT_EQ(result.out, "") << target;
         EXPECT_NE(result.err, "") << target;
         EXPECT_EQ(read_file(c_ / "install/X.DAT"), kRecord) << target;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -55,6 +58,66 @@ TEST_F(Redirection, AFullDiskKeepsTheOldFileAndIsReported) {
     EXPECT_EQ(names(), (std::vector<std::string>{"BIG.TXT", "OLD.TXT"}));
 }
 
+// An append that cannot be written whole, on a full disk or beyond a
+// file-size limit, is reported and cut back: the file stays as it was.
+TEST_F(Redirection, AnAppendThatCannotBeWrittenWholeKeepsTheFileAndIsReported) {
+    struct Case {
+        const char* name;
+        bool full_disk;  // else a file-size limit
+        std::size_t big;
+    };
+    const Case cases[] = {
+        {"a file-size limit of 20 KiB", false, 54038},
+        {"a full 64 KiB disk", true, 40000},
+    };
+    for (const auto& c : cases) {
+        std::optional<testing_support::TmpfsMount> disk;
+        if (c.full_disk) {
+            disk.emplace(c_ / "install", "64k");
+        }
+        if (disk && !disk->engaged()) {
+            std::printf("skipped %s: no tmpfs can be mounted here\n", c.name);
+            continue;
+        }
+        write_file(c_ / "install/OLD.TXT", kOld);
+        write_file(c_ / "install/BIG.TXT", std::string(c.big, 'b'));
+        auto result = run("TYPE BIG.TXT >> OLD.TXT", c.full_disk ? ":" : "ulimit -f 20");
+        EXPECT_EQ(result.exit_code, 1) << c.name;
+        EXPECT_EQ(result.err, "Insufficient disk space\r\n") << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(read_file(c_ / "install/OLD.TXT"), kOld) << c.name;
+        EXPECT_EQ(names(), (std::vector<std::string>{"BIG.TXT", "OLD.TXT"})) << c.name;
+    }
+}
+
+// The output of a command that cannot be made or written is a failure of
+// the command, whatever the command did.
+TEST_F(Redirection, AnOutputThatCannotBeMadeFailsTheCommand) {
+    testing_support::TmpfsMount disk(c_ / "install", "64k");
+    if (!disk.engaged()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    write_file(c_ / "install/OLD.TXT", kOld);
+    ASSERT_TRUE(disk.make_read_only());
+    struct Case {
+        std::string line;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"ECHO x > F", "File creation error\r\n"},  {"ECHO x > OLD.TXT", "File creation error\r\n"},
+        {"ECHO x >> OLD.TXT", "Access denied\r\n"}, {"ECHO x >> F", "File creation error\r\n"},
+        {"REM > F", "File creation error\r\n"},
+    };
+    for (const auto& c : cases) {
+        auto result = run(c.line);
+        EXPECT_EQ(result.exit_code, 1) << c.line;
+        EXPECT_EQ(result.err, c.err) << c.line;
+        EXPECT_EQ(result.out, "") << c.line;
+    }
+    EXPECT_EQ(read_file(c_ / "install/OLD.TXT"), kOld);
+    EXPECT_EQ(names(), std::vector<std::string>{"OLD.TXT"});
+}
+
 TEST_F(Redirection, AHardLinkIsReplacedNeverWrittenThrough) {
     write_file(outside_ / "SHARED.TXT", kOld);
     fs::create_hard_link(outside_ / "SHARED.TXT", c_ / "install/HARD.TXT");
@@ -69,6 +132,7 @@ TEST_F(Redirection, AHardLinkIsReplacedNeverWrittenThrough) {
     fs::remove(c_ / "install/HARD.TXT");
     fs::create_hard_link(outside_ / "SHARED.TXT", c_ / "install/HARD.TXT");
     auto appended = run("ECHO more >> HARD.TXT");
+    EXPECT_EQ(appended.exit_code, 1);
     EXPECT_EQ(appended.err, "Access denied\r\n");
     EXPECT_EQ(appended.out, "");
     EXPECT_EQ(read_file(outside_ / "SHARED.TXT"), kOld);
@@ -93,11 +157,29 @@ TEST_F(Redirection, AFileWithoutWritePermissionIsReadOnly) {
     };
     for (const auto& c : cases) {
         auto result = run(c.line);
+        EXPECT_EQ(result.exit_code, 1) << c.line;
         EXPECT_EQ(result.out, c.out) << c.line;
         EXPECT_EQ(result.err, c.err) << c.line;
         EXPECT_EQ(read_file(c_ / "install/RO.TXT"), kOld) << c.line;
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "OLD.TXT", "RO.TXT"}));
+}
+
+// With no file handle left for the file itself, the command says so rather
+// than that the file is missing or refused.
+TEST_F(Redirection, NoFileHandleLeftIsToldAsSuch) {
+    write_file(c_ / "install/A.TXT", "text\r\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"TYPE A.TXT", "Too many open files\r\n"},
+        {"COPY A.TXT B.TXT", "Too many open files\r\n        0 file(s) copied\r\n"},
+    };
+    for (const auto& [line, out] : cases) {
+        // Descriptors the test runner left open would take the low numbers.
+        auto result = run(line, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4");
+        EXPECT_EQ(result.exit_code, 1) << line;
+        EXPECT_EQ(result.out, out) << line;
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"A.TXT", "OLD.TXT"}));
 }
 
 // Started without standard error, the interpreter must not hand descriptor

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/error_of.h"
+#include "tests/support/older_kernel.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -186,6 +187,25 @@ TEST_F(CommandInterpreter, TheInterpreterGetsTheStartUpSignalActions) {
         EXPECT_EQ(ignores_pipe_and_file_size(read_file(c_ / "child")), ignored_at_start)
             << read_file(c_ / "child");
     }
+}
+
+// A script's interpreter reads it by a name under /proc: without /proc it
+// could not, and the script is reported as not started instead of running
+// an interpreter that fails.
+TEST_F(CommandInterpreter, AScriptWithoutProcIsNotStarted) {
+    constexpr int kNoNamespace = 200;
+    EnvGuard comspec("COMSPEC", "C:\\RECORD.COM");
+    const int number = testing_support::run_in_child([&] {
+        if (!testing_support::hide_proc()) {
+            return kNoNamespace;
+        }
+        return error_of([&] { host_->run_command("ECHO"); });
+    });
+    if (number == kNoNamespace) {
+        GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
+    }
+    EXPECT_EQ(number, dos::err::kFileNotFound);
+    EXPECT_FALSE(fs::exists(c_ / "args.txt"));
 }
 
 TEST_F(CommandInterpreter, ShellCharactersInATargetNeverRunAHostCommand) {

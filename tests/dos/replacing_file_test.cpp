@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,11 +10,14 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "dos/unique_fd.h"
+#include "tests/support/older_kernel.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
 
@@ -111,6 +117,121 @@ TEST_F(ReplacementLeftBehind, ANameTakenWhileTheNewFileIsWritten) {
     EXPECT_THROW(writer->close(), dos::RunError);
     EXPECT_TRUE(fs::is_directory(c_ / "install/FOLDER.DAT"));
     EXPECT_EQ(names(), (std::vector<std::string>{"DIR.DAT", "FOLDER.DAT", "NEW.DAT"}));
+}
+
+// Without /proc, on a kernel where only a privileged process may link a
+// descriptor by itself, the new contents go through a temporary with a name:
+// the write succeeds, with the old file's permissions, and leaves nothing.
+TEST_F(ReplacementLeftBehind, WhereTheUnnamedFileCannotBeNamedANamedTemporaryServes) {
+    constexpr int kNoNamespace = 200;
+    constexpr int kNoFilter = 201;
+    fs::permissions(c_ / "install", fs::perms::all);
+    fs::permissions(c_ / "install/DIR.DAT", fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_write | fs::perms::others_write |
+                                                fs::perms::others_read);
+    ASSERT_TRUE(testing_support::open_to_others(c_.path()));
+    // More than one flush of the unnamed file, so that all of it is moved.
+    const std::string contents(std::size_t{150} * 1024, 'n');
+    const int code = testing_support::run_in_child([&] {
+        if (!testing_support::hide_proc()) {
+            return kNoNamespace;
+        }
+        if (::setgroups(0, nullptr) != 0 ||
+            ::setresgid(testing_support::kNobody, testing_support::kNobody,
+                        testing_support::kNobody) != 0 ||
+            ::setresuid(testing_support::kNobody, testing_support::kNobody,
+                        testing_support::kNobody) != 0) {
+            return testing_support::kCannotDropPrivileges;
+        }
+        if (!testing_support::refuse_linking_by_descriptor()) {
+            return kNoFilter;
+        }
+        int failures = 0;
+        for (const std::string name : {"DIR.DAT", "NEW.DAT"}) {
+            try {
+                auto writer = host()->create_output(name);
+                writer->write_line(contents);
+                writer->close();
+            } catch (const dos::RunError& e) {
+                failures = e.number();
+            }
+        }
+        return failures;
+    });
+    if (code == kNoNamespace || code == testing_support::kCannotDropPrivileges) {
+        GTEST_SKIP() << "needs root in a mount namespace of the test's own";
+    }
+    if (code == kNoFilter) {
+        GTEST_SKIP() << "cannot make linkat refuse a descriptor here";
+    }
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), contents + "\r\n");
+    EXPECT_EQ(read_file(c_ / "install/NEW.DAT"), contents + "\r\n");
+    EXPECT_EQ(fs::status(c_ / "install/DIR.DAT").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
+                  fs::perms::others_write | fs::perms::others_read);
+    EXPECT_EQ(names(), (std::vector<std::string>{"DIR.DAT", "NEW.DAT"}));
+}
+
+// A temporary whose writer was killed between naming it and the rename is
+// removed when the same target is next written; one a living writer holds,
+// and the temporaries of other targets, stay.
+TEST_F(ReplacementLeftBehind, TheNextWriteRemovesWhatAKilledWriterLeft) {
+    write_file(c_ / "install/.DIR.DAT.0123abcd", "left");
+    write_file(c_ / "install/.DIR.DAT.89abcdef", "in use");
+    write_file(c_ / "install/.NEW.DAT.01234567", "left by another target");
+    write_file(c_ / "install/.DIR.DAT.0123abcg", "not a temporary's name");
+    write_file(c_ / "install/.DIR.DAT.0123abc", "not a temporary's name");
+    fs::create_directory(c_ / "install/.DIR.DAT.fedcba98");
+    const dos::UniqueFd in_use(open((c_ / "install/.DIR.DAT.89abcdef").c_str(), O_RDWR));
+    ASSERT_TRUE(in_use);
+    ASSERT_EQ(flock(in_use.get(), LOCK_EX | LOCK_NB), 0);
+
+    auto writer = host()->create_output("DIR.DAT");
+    writer->write_line("new");
+    writer->close();
+    EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), "new\r\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{".DIR.DAT.0123abc", ".DIR.DAT.0123abcg",
+                                                 ".DIR.DAT.89abcdef", ".DIR.DAT.fedcba98",
+                                                 ".NEW.DAT.01234567", "DIR.DAT"}));
+
+    // A new file of that name sweeps as well.
+    writer = host()->create_output("NEW.DAT");
+    writer->write_line("new");
+    writer->close();
+    EXPECT_FALSE(fs::exists(c_ / "install/.NEW.DAT.01234567"));
+    EXPECT_EQ(read_file(c_ / "install/.DIR.DAT.89abcdef"), "in use");
+}
+
+// Kills at any moment of a loop of replacements: whatever a kill leaves is
+// gone after the next write, and the target is always whole.
+TEST_F(ReplacementLeftBehind, KillsWhileReplacingLeaveNothingAfterTheNextWrite) {
+    constexpr int kKills = 150;
+    const std::string contents(std::size_t{3} * 1024, 'k');
+    std::minstd_rand random(12345);
+    for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto dos = host();
+            while (true) {
+                auto writer = dos->create_output("DIR.DAT");
+                writer->write_line(contents);
+                writer->close();
+            }
+        }
+        usleep(static_cast<useconds_t>(random() % 2000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string record = read_file(c_ / "install/DIR.DAT");
+        ASSERT_TRUE(record == "old\r\n" || record == contents + "\r\n") << kill_number;
+
+        auto writer = host()->create_output("DIR.DAT");
+        writer->write_line(contents);
+        writer->close();
+        ASSERT_EQ(names(), std::vector<std::string>{"DIR.DAT"}) << "after kill " << kill_number;
+    }
 }
 
 }  // namespace

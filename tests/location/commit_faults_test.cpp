@@ -11,6 +11,8 @@
 #include "dos/run_error.h"
 #include "tests/location/faulty_dos.h"
 #include "tests/location/placify_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/older_kernel.h"
 #include "tests/support/privileges.h"
 
 namespace location::testing {
@@ -209,6 +211,29 @@ TEST_F(CommitFaultsTest, MissingInterpreterIsReportedAfterTheRecord) {
     commit_with_target("C:\\PRODUCT");
     expect_reported_failure();
     EXPECT_EQ(record(), kNewRecord);
+    EXPECT_FALSE(dos_file("C:\\PRODUCT\\INSTALL.DAT"));
+}
+
+// Without /proc the script COMSPEC names could not be read by its
+// interpreter: that is reported, and nothing after the copy is done.
+TEST_F(CommitFaultsTest, AScriptInterpreterThatCannotStartWithoutProcIsReported) {
+    constexpr int kNoNamespace = 200;
+    constexpr int kReported = 0;
+    constexpr int kGoneOn = 1;
+    const int code = testing_support::run_in_child([&] {
+        if (!testing_support::hide_proc()) {
+            return kNoNamespace;
+        }
+        start();
+        commit_with_target("C:\\PRODUCT");
+        return message_shown(kCommitFailed) && !session().chained_to() ? kReported : kGoneOn;
+    });
+    if (code == kNoNamespace) {
+        GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
+    }
+    EXPECT_EQ(code, kReported);
+    EXPECT_EQ(record(), kNewRecord);
+    EXPECT_FALSE(command_log());
     EXPECT_FALSE(dos_file("C:\\PRODUCT\\INSTALL.DAT"));
 }
 
