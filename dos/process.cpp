@@ -190,6 +190,13 @@ bool names_the_file(int fd, const std::string& path) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// A script started from its descriptor is handed to its interpreter by the
+// name /dev/fd/N, which leads nowhere without /proc: then the interpreter
+// could not read it.
+bool interpreter_can_read_script(int fd) {
+    return names_the_file(fd, "/dev/fd/" + std::to_string(fd));
+}
+
 // Starts the open program file as a child process; its id. The child shares
 // this process's memory until its exec, which spares copying the page tables
 // of the form program and the faults of its writes afterwards. The exec names
@@ -211,9 +218,7 @@ pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrive
     const int error = ::posix_spawn(&child, by_descriptor.c_str(), actions.get(), attributes.get(),
                                     argv, drives.environment());
     if (error == ENOENT) {
-        // A script's interpreter is handed the name /dev/fd/N to read it by,
-        // which leads nowhere without /proc: it could not start the script.
-        if (script && !names_the_file(fd, "/dev/fd/" + std::to_string(fd))) {
+        if (script && !interpreter_can_read_script(fd)) {
             throw RunError(err::kFileNotFound);
         }
         return fork_and_exec(fd, script, argv, drives, signals);
@@ -268,6 +273,9 @@ ProgramFile HostDos::open_program(std::string_view name) {
     auto file =
         std::make_shared<const UniqueFd>(open_host_file(location.entry, HostOperation::Program));
     check_program(file->get());
+    if (is_script(file->get()) && !interpreter_can_read_script(file->get())) {
+        throw RunError(err::kFileNotFound);
+    }
     const bool form_program = carries_form_program_note(file->get());
     return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
                        form_program};

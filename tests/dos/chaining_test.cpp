@@ -11,7 +11,9 @@
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/error_of.h"
+#include "tests/support/older_kernel.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
 
@@ -226,6 +228,31 @@ TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
         make_program(c_ / "install" / name, c.contents);
         EXPECT_EQ(host_->open_program(c.name).form_program, c.form_program) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A script's interpreter reads it by a name under /proc: without /proc the
+// chain to it is refused while the program can still report it, and a
+// program file goes on as before.
+TEST_F(Chaining, AScriptIsRefusedWithoutProc) {
+    constexpr int kNoNamespace = 200;
+    make_program(c_ / "install/SETUP.EXE", "#!/bin/sh\nexit 0\n");
+    make_program(c_ / "install/NEXT.EXE", read_file(fs::path(INSTALLER_DISK) / "SETUP.EXE"));
+    const int code = testing_support::run_in_child([&] {
+        if (!testing_support::hide_proc()) {
+            return kNoNamespace;
+        }
+        const int script = error_of([&] { host_->open_program("SETUP"); });
+        const int program = error_of([&] { host_->open_program("NEXT"); });
+        return script == dos::err::kFileNotFound && program == 0 ? 0 : 1;
+    });
+    if (code == kNoNamespace) {
+        GTEST_SKIP() << "no mount namespace of the test's own to hide /proc in";
+    }
+    EXPECT_EQ(code, 0) << "1: the script was taken or the program refused";
 }
 
 }  // namespace
