@@ -11,6 +11,7 @@
 #include "tests/support/error_of.h"
 #include "tests/support/name_strings.h"
 #include "tests/support/privileges.h"
+#include "tests/support/settled_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -213,14 +214,7 @@ TEST_F(Directories, CaseVariantsOfOneNameAreListedOnce) {
     EXPECT_EQ(subdirectories("C:\\INSTALL"), Names{"DATA"});
 }
 
-// Waits until the folder's last change lies a whole granularity of its times
-// back, when what was read of it is vouched for by its stamp.
-void wait_until_settled(dos::HostDos& host, const std::string& path) {
-    for (int wait = 0; wait < 3000 && !dos::vouches(host.folder_stamp(path)); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(dos::vouches(host.folder_stamp(path)));
-}
+using testing_support::wait_until_settled;
 
 TEST_F(Directories, AFolderReadForAMissingNameIsReadAgainOnceItChanges) {
     const fs::path install = c_ / "install";

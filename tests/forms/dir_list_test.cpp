@@ -23,6 +23,7 @@
 #include "tests/forms/list_test_support.h"
 #include "tests/support/coarse_disk.h"
 #include "tests/support/error_of.h"
+#include "tests/support/settled_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -527,14 +528,7 @@ TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
     }
 }
 
-// Waits until the folder's last change lies a whole granularity of its times
-// back, when a listing of it is vouched for by its stamp.
-void wait_until_settled(dos::HostDos& host, const std::string& path) {
-    for (int wait = 0; wait < 3000 && !dos::vouches(host.folder_stamp(path)); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(dos::vouches(host.folder_stamp(path)));
-}
+using testing_support::wait_until_settled;
 
 TEST_F(DirListOnHostFoldersTest, AFolderChangedOnDiskIsShownAfreshOnAnUnchangedPath) {
     const std::filesystem::path foo = root / "c" / "foo";
