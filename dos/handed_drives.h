@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,9 +40,43 @@ class HandedOnDrives {
     std::vector<char*> pointers_;
 };
 
-// The drive handles this program was handed, each checked to be an open
-// folder and made close-on-exec; the variable is removed, so that it never
-// reaches a program that does not hand on the same descriptors.
-std::vector<std::pair<char, int>> take_handed_drives();
+// One entry of DOS_DRIVE_HANDLES: a drive letter and a descriptor number.
+struct HandedEntry {
+    char letter = 0;
+    int fd = -1;
+    bool operator==(const HandedEntry&) const = default;
+};
+
+// The well-formed entries of a DOS_DRIVE_HANDLES value, in order: each one
+// character, "=" and a decimal descriptor number of 3 or more, entries
+// separated by ";". Anything else is left out; repeats are kept.
+std::vector<HandedEntry> parse_drive_handles(std::string_view text);
+
+// The drive handles this program was handed, owned from here: each
+// descriptor the entries name that is an open folder, once, close-on-exec.
+// A drive takes its handle only when it is the drive's folder; whatever no
+// drive takes is closed when this is destroyed.
+class HandedDrives {
+  public:
+    HandedDrives() = default;
+    // Takes the descriptors the value names.
+    explicit HandedDrives(std::string_view text);
+    // Takes the descriptors DOS_DRIVE_HANDLES names and removes the variable,
+    // so that it never reaches a program that does not hand on the same
+    // descriptors.
+    static HandedDrives from_environment();
+
+    // The handle handed for the drive when it is the folder (the same device
+    // and inode); none when no handle was handed for the letter or the one
+    // handed is another folder. An entry that repeats a letter or a
+    // descriptor of an earlier entry is ignored.
+    std::shared_ptr<const UniqueFd> take(char letter, const std::filesystem::path& folder) const;
+
+  private:
+    // The first entry of each letter.
+    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> handles_;
+    // Descriptors of later entries of a letter, only to be closed.
+    std::vector<std::shared_ptr<const UniqueFd>> ignored_;
+};
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/handed_drives.h"
 #include "dos/host_lookup.h"
 #include "dos/services.h"
 
@@ -31,9 +32,10 @@ class HostDos : public Services {
     // host_cwd picks the current drive (the deepest root holding it) and its
     // current directory.
     // handed are root handles of drives that the program which started this
-    // one had open (see handed_drives.h); the others are opened by name.
+    // one had open (see handed_drives.h): a drive takes the one that is its
+    // folder; the others are opened by name.
     HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd,
-            const std::vector<std::pair<char, int>>& handed = {});
+            const HandedDrives& handed = {});
     // From DOS_DRIVES (or drive C: at the current directory), the process's
     // current directory and the handles it was handed.
     static std::unique_ptr<HostDos> from_environment();
@@ -95,8 +97,7 @@ class HostDos : public Services {
 
     // Keeps the drives sorted by letter; fails for none, for a letter given
     // twice and for a fixed drive without its folder.
-    void add_drives(std::vector<Drive> drives,
-                    const std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>>& handed);
+    void add_drives(std::vector<Drive> drives, const HandedDrives& handed);
     // The root handles to hand on to a program started from here.
     std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as
