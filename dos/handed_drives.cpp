@@ -103,7 +103,8 @@ HandedDrives HandedDrives::from_environment() {
 }
 
 std::shared_ptr<const UniqueFd> HandedDrives::take(char letter,
-                                                   const std::filesystem::path& folder) const {
+                                                   const std::filesystem::path& configured,
+                                                   const std::filesystem::path& resolved) const {
     auto given = std::find_if(handles_.begin(), handles_.end(),
                               [&](const auto& entry) { return entry.first == letter; });
     if (given == handles_.end()) {
@@ -111,11 +112,21 @@ std::shared_ptr<const UniqueFd> HandedDrives::take(char letter,
     }
     struct stat handed {};
     struct stat named {};
-    if (::fstat(given->second->get(), &handed) != 0 || ::stat(folder.c_str(), &named) != 0 ||
-        handed.st_dev != named.st_dev || handed.st_ino != named.st_ino) {
-        return nullptr;
+    if (::fstat(given->second->get(), &handed) == 0 && ::stat(resolved.c_str(), &named) == 0 &&
+        handed.st_dev == named.st_dev && handed.st_ino == named.st_ino) {
+        return given->second;
     }
-    return given->second;
+    // Another folder. The drive's folder is opened instead, but never through
+    // a link: one met while the path was resolved, or put in its place since,
+    // may be an exchange under way that points elsewhere. Then the handed
+    // handle stays, checked before every use as the drive's root always is.
+    std::error_code ec;
+    if (resolved != std::filesystem::absolute(configured, ec).lexically_normal()) {
+        return given->second;
+    }
+    auto opened = std::make_shared<const UniqueFd>(
+        ::open(resolved.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return *opened ? opened : given->second;
 }
 
 }  // namespace dos

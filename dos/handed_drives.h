@@ -54,8 +54,7 @@ std::vector<HandedEntry> parse_drive_handles(std::string_view text);
 
 // The drive handles this program was handed, owned from here: each
 // descriptor the entries name that is an open folder, once, close-on-exec.
-// A drive takes its handle only when it is the drive's folder; whatever no
-// drive takes is closed when this is destroyed.
+// Whatever no drive takes is closed when this is destroyed.
 class HandedDrives {
   public:
     HandedDrives() = default;
@@ -66,11 +65,15 @@ class HandedDrives {
     // descriptors.
     static HandedDrives from_environment();
 
-    // The handle handed for the drive when it is the folder (the same device
-    // and inode); none when no handle was handed for the letter or the one
-    // handed is another folder. An entry that repeats a letter or a
-    // descriptor of an earlier entry is ignored.
-    std::shared_ptr<const UniqueFd> take(char letter, const std::filesystem::path& folder) const;
+    // The root handle for the drive whose folder was configured as configured
+    // and resolved to resolved at start-up; none when nothing was handed for
+    // the letter (an entry that repeats a letter or a descriptor of an earlier
+    // entry is ignored). The handle handed when it is that folder (the same
+    // device and inode); else the folder opened anew, where neither the
+    // resolving nor the opening met a link; else the handle handed, which the
+    // drive checks before every use and so refuses while it is not the folder.
+    std::shared_ptr<const UniqueFd> take(char letter, const std::filesystem::path& configured,
+                                         const std::filesystem::path& resolved) const;
 
   private:
     // The first entry of each letter.

@@ -63,7 +63,7 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
                                   " of drive " + drive.letter + ": does not exist");
             }
             state.drive.host_root = state.root;
-            auto given = handed.take(drive.letter, state.root);
+            auto given = handed.take(drive.letter, drive.host_root, state.root);
             state.handle = given ? DriveRoot{given, state.root} : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +

@@ -142,14 +142,41 @@ TEST_F(TakingHandedDrives, TheVariableIsTakenFromTheEnvironment) {
     {
         auto handed = dos::HandedDrives::from_environment();
         EXPECT_EQ(std::getenv(dos::kDriveHandlesVariable), nullptr);
-        EXPECT_NE(handed.take('C', temp_ / "c"), nullptr);
-        EXPECT_EQ(handed.take('D', temp_ / "d"), nullptr);
-        EXPECT_EQ(handed.take('E', temp_ / "c"), nullptr);
+        auto c = handed.take('C', temp_ / "c", temp_ / "c");
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->get(), fds_["c"]);
         EXPECT_EQ(::fcntl(fds_["c"], F_GETFD), FD_CLOEXEC);
+        auto d = handed.take('D', temp_ / "d", temp_ / "d");
+        ASSERT_NE(d, nullptr);
+        EXPECT_NE(d->get(), fds_["other"]) << "D: is opened anew";
+        EXPECT_EQ(handed.take('E', temp_ / "c", temp_ / "c"), nullptr);
     }
     EXPECT_FALSE(is_open(fds_["c"]));
     EXPECT_FALSE(is_open(fds_["other"]));
     fds_["c"] = fds_["other"] = -1;
+}
+
+// A folder reached through a link may be one exchanged for it this moment:
+// the drive is not opened anew through it, and keeps the handle it was
+// handed, which it checks before every use.
+TEST_F(TakingHandedDrives, NoFolderIsOpenedAnewThroughALink) {
+    fs::create_directory_symlink(temp_ / "c", temp_ / "to_c");
+    fs::create_directory_symlink(temp_ / "d", temp_ / "swapped");
+    dos::HandedDrives handed(variable("C={other}"));
+    struct Case {
+        std::string name;
+        fs::path configured;
+        fs::path resolved;
+    };
+    const Case cases[] = {
+        {"a link on the way when resolved", temp_ / "to_c", temp_ / "c"},
+        {"the folder a link now", temp_ / "swapped", temp_ / "swapped"},
+    };
+    for (const auto& c : cases) {
+        auto handle = handed.take('C', c.configured, c.resolved);
+        ASSERT_NE(handle, nullptr) << c.name;
+        EXPECT_EQ(handle->get(), fds_["other"]) << c.name;
+    }
 }
 
 }  // namespace
