@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -49,32 +50,83 @@ void HandedOnDrives::keep_open_across_exec() const {
     }
 }
 
-std::vector<std::pair<char, int>> take_handed_drives() {
-    std::vector<std::pair<char, int>> handed;
-    const char* variable = std::getenv(kDriveHandlesVariable);
-    std::string_view text = variable != nullptr ? variable : "";
+std::vector<HandedEntry> parse_drive_handles(std::string_view text) {
+    std::vector<HandedEntry> entries;
     while (!text.empty()) {
-        auto end = text.find(';');
-        std::string_view entry = text.substr(0, end);
+        const auto end = text.find(';');
+        const std::string_view entry = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        int fd = -1;
-        const char* end_of_number = entry.data() + entry.size();
         if (entry.size() < 3 || entry[1] != '=') {
             continue;
         }
+        int fd = -1;
+        const char* end_of_number = entry.data() + entry.size();
         auto parsed = std::from_chars(entry.data() + 2, end_of_number, fd);
         if (parsed.ec != std::errc{} || parsed.ptr != end_of_number || fd < kFirstHandle) {
             continue;
         }
+        entries.push_back({entry[0], fd});
+    }
+    return entries;
+}
+
+HandedDrives::HandedDrives(std::string_view text) {
+    std::vector<char> letters;
+    std::vector<int> numbers;
+    for (const auto& [letter, fd] : parse_drive_handles(text)) {
+        const bool letter_seen = std::find(letters.begin(), letters.end(), letter) != letters.end();
+        const bool number_seen = std::find(numbers.begin(), numbers.end(), fd) != numbers.end();
+        letters.push_back(letter);
+        if (number_seen) {
+            continue;  // owned already, and closed once
+        }
+        numbers.push_back(fd);
         struct stat info {};
         if (::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
-            continue;
+            continue;  // not a handle this program was given
         }
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        handed.emplace_back(entry[0], fd);
+        auto handle = std::make_shared<const UniqueFd>(fd);
+        if (letter_seen) {
+            ignored_.push_back(std::move(handle));
+        } else {
+            handles_.emplace_back(letter, std::move(handle));
+        }
     }
+}
+
+HandedDrives HandedDrives::from_environment() {
+    const char* variable = std::getenv(kDriveHandlesVariable);
+    HandedDrives handed(variable != nullptr ? variable : "");
     ::unsetenv(kDriveHandlesVariable);
     return handed;
+}
+
+std::shared_ptr<const UniqueFd> HandedDrives::take(char letter,
+                                                   const std::filesystem::path& configured,
+                                                   const std::filesystem::path& resolved) const {
+    auto given = std::find_if(handles_.begin(), handles_.end(),
+                              [&](const auto& entry) { return entry.first == letter; });
+    if (given == handles_.end()) {
+        return nullptr;
+    }
+    struct stat handed {};
+    struct stat named {};
+    if (::fstat(given->second->get(), &handed) == 0 && ::stat(resolved.c_str(), &named) == 0 &&
+        handed.st_dev == named.st_dev && handed.st_ino == named.st_ino) {
+        return given->second;
+    }
+    // Another folder. The drive's folder is opened instead, but never through
+    // a link: one met while the path was resolved, or put in its place since,
+    // may be an exchange under way that points elsewhere. Then the handed
+    // handle stays, checked before every use as the drive's root always is.
+    std::error_code ec;
+    if (resolved != std::filesystem::absolute(configured, ec).lexically_normal()) {
+        return given->second;
+    }
+    auto opened = std::make_shared<const UniqueFd>(
+        ::open(resolved.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return *opened ? opened : given->second;
 }
 
 }  // namespace dos

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,9 +40,46 @@ class HandedOnDrives {
     std::vector<char*> pointers_;
 };
 
-// The drive handles this program was handed, each checked to be an open
-// folder and made close-on-exec; the variable is removed, so that it never
-// reaches a program that does not hand on the same descriptors.
-std::vector<std::pair<char, int>> take_handed_drives();
+// One entry of DOS_DRIVE_HANDLES: a drive letter and a descriptor number.
+struct HandedEntry {
+    char letter = 0;
+    int fd = -1;
+    bool operator==(const HandedEntry&) const = default;
+};
+
+// The well-formed entries of a DOS_DRIVE_HANDLES value, in order: each one
+// character, "=" and a decimal descriptor number of 3 or more, entries
+// separated by ";". Anything else is left out; repeats are kept.
+std::vector<HandedEntry> parse_drive_handles(std::string_view text);
+
+// The drive handles this program was handed, owned from here: each
+// descriptor the entries name that is an open folder, once, close-on-exec.
+// Whatever no drive takes is closed when this is destroyed.
+class HandedDrives {
+  public:
+    HandedDrives() = default;
+    // Takes the descriptors the value names.
+    explicit HandedDrives(std::string_view text);
+    // Takes the descriptors DOS_DRIVE_HANDLES names and removes the variable,
+    // so that it never reaches a program that does not hand on the same
+    // descriptors.
+    static HandedDrives from_environment();
+
+    // The root handle for the drive whose folder was configured as configured
+    // and resolved to resolved at start-up; none when nothing was handed for
+    // the letter (an entry that repeats a letter or a descriptor of an earlier
+    // entry is ignored). The handle handed when it is that folder (the same
+    // device and inode); else the folder opened anew, where neither the
+    // resolving nor the opening met a link; else the handle handed, which the
+    // drive checks before every use and so refuses while it is not the folder.
+    std::shared_ptr<const UniqueFd> take(char letter, const std::filesystem::path& configured,
+                                         const std::filesystem::path& resolved) const;
+
+  private:
+    // The first entry of each letter.
+    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> handles_;
+    // Descriptors of later entries of a letter, only to be closed.
+    std::vector<std::shared_ptr<const UniqueFd>> ignored_;
+};
 
 }  // namespace dos

@@ -56,21 +56,14 @@ fs::path resolved_removable_folder(const fs::path& configured) {
 
 }  // namespace
 
-HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd,
-                 const std::vector<std::pair<char, int>>& handed, FolderClock clock)
+HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd, const HandedDrives& handed,
+                 FolderClock clock)
     : clock_(std::move(clock)) {
-    // Owned from here, whether a drive takes them or not.
-    std::vector<std::pair<char, SharedFd>> owned;
-    owned.reserve(handed.size());
-    for (const auto& [letter, fd] : handed) {
-        owned.emplace_back(letter, std::make_shared<const UniqueFd>(fd));
-    }
-    add_drives(std::move(drives), owned);
+    add_drives(std::move(drives), handed);
     enter_current_folder(host_cwd);
 }
 
-void HostDos::add_drives(std::vector<Drive> drives,
-                         const std::vector<std::pair<char, SharedFd>>& handed) {
+void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) {
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     for (auto& drive : drives) {
@@ -89,11 +82,8 @@ void HostDos::add_drives(std::vector<Drive> drives,
                                   " of drive " + drive.letter + ": does not exist");
             }
             state.drive.host_root = state.root;
-            auto given = std::find_if(handed.begin(), handed.end(), [&](const auto& entry) {
-                return entry.first == drive.letter;
-            });
-            state.handle = given != handed.end() ? DriveRoot{given->second, state.root}
-                                                 : open_drive_root(state.root);
+            auto given = handed.take(drive.letter, drive.host_root, state.root);
+            state.handle = given ? DriveRoot{given, state.root} : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
                                   " of drive " + drive.letter + ": cannot be opened");
@@ -147,7 +137,7 @@ std::unique_ptr<HostDos> HostDos::from_environment() {
     } else {
         drives = parse_drive_config(config);
     }
-    return std::make_unique<HostDos>(std::move(drives), cwd, take_handed_drives());
+    return std::make_unique<HostDos>(std::move(drives), cwd, HandedDrives::from_environment());
 }
 
 std::vector<Drive> HostDos::drives() const {

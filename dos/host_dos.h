@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/handed_drives.h"
 #include "dos/host_lookup.h"
 #include "dos/services.h"
 #include "dos/start_up_signals.h"
@@ -32,12 +33,11 @@ class HostDos : public Services {
     // host_cwd picks the current drive (the deepest root holding it) and its
     // current directory.
     // handed are root handles of drives that the program which started this
-    // one had open (see handed_drives.h); the others are opened by name.
-    // Folders are looked at by the clock, to tell whether what was read of
-    // them still holds.
+    // one had open (see handed_drives.h): a drive takes the one that is its
+    // folder; the others are opened by name. Folders are looked at by the
+    // clock, to tell whether what was read of them still holds.
     HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd,
-            const std::vector<std::pair<char, int>>& handed = {},
-            FolderClock clock = coarse_real_time_ns);
+            const HandedDrives& handed = {}, FolderClock clock = coarse_real_time_ns);
     // From DOS_DRIVES (or drive C: at the current directory), the process's
     // current directory and the handles it was handed.
     static std::unique_ptr<HostDos> from_environment();
@@ -100,8 +100,7 @@ class HostDos : public Services {
 
     // Keeps the drives sorted by letter; fails for none, for a letter given
     // twice and for a fixed drive without its folder.
-    void add_drives(std::vector<Drive> drives,
-                    const std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>>& handed);
+    void add_drives(std::vector<Drive> drives, const HandedDrives& handed);
     // The root handles to hand on to a program started from here.
     std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as

@@ -17,17 +17,26 @@
 namespace dos {
 namespace {
 
+constexpr std::size_t kReadChunkBytes = std::size_t{64} * 1024;
+
 class HostTextReader : public TextReader {
   public:
     explicit HostTextReader(UniqueFd fd)
         : fd_(std::move(fd)),
-          lines_([this](char* buffer, std::size_t size) { return fill(buffer, size); }) {}
+          lines_([this](char* buffer, std::size_t size) { return fill(buffer, size); },
+                 kReadChunkBytes, kMaxTextLineBytes) {}
 
     std::string read_line() override {
         if (!fd_) {
             throw RunError(err::kBadFileNameOrNumber);
         }
-        auto line = lines_.next_line();
+        std::optional<std::string> line;
+        try {
+            line = lines_.next_line();
+        } catch (const LineTooLong&) {
+            // More than the reader keeps for one line.
+            throw RunError(err::kOutOfMemory);
+        }
         if (!line) {
             throw RunError(err::kInputPastEndOfFile);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "dos/host_errors.h"
@@ -14,7 +15,14 @@ namespace dos {
 // cannot be opened.
 UniqueFd open_host_file(const HostEntry& file, HostOperation operation);
 
+// The most bytes of the file one line of a text file may hold before its end,
+// dropped NUL bytes counted: the records' lines are paths and drive names.
+inline constexpr std::size_t kMaxTextLineBytes = std::size_t{64} * 1024;
+
 // A host file opened for reading (53, 75 or the mapped errno when it cannot be).
+// A line over kMaxTextLineBytes is refused with 7 "Out of memory" after at
+// most twice that many bytes were read, and so is every later read: a file
+// with such a line cannot be read.
 std::unique_ptr<TextReader> open_host_text(const HostEntry& file);
 // A host file to be created or replaced when the writer is closed; where its
 // folder refuses new entries, an existing file is rewritten in place.

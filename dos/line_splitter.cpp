@@ -59,8 +59,18 @@ const char* skip_nuls(const char* from, const char* to) {
 
 }  // namespace
 
-LineSplitter::LineSplitter(Fill fill, std::size_t chunk_size)
-    : fill_(std::move(fill)), buffer_(chunk_size == 0 ? 1 : chunk_size) {}
+LineSplitter::LineSplitter(Fill fill, std::size_t chunk_size, std::size_t max_line_bytes)
+    : fill_(std::move(fill)),
+      buffer_(chunk_size == 0 ? 1 : chunk_size),
+      max_line_bytes_(max_line_bytes) {}
+
+void LineSplitter::take(std::size_t& taken, std::size_t n) {
+    if (n > max_line_bytes_ - taken) {
+        refused_ = true;
+        throw LineTooLong();
+    }
+    taken += n;
+}
 
 bool LineSplitter::available() {
     if (begin_ < end_) {
@@ -78,23 +88,28 @@ bool LineSplitter::available() {
 }
 
 std::optional<std::string> LineSplitter::next_line() {
+    if (refused_) {
+        throw LineTooLong();
+    }
     LineBuilder line;
-    bool begun = false;  // a byte of this line has been taken, a dropped NUL included
+    std::size_t taken = 0;  // bytes of the file in this line, dropped NULs included
     while (available()) {
         const char* from = buffer_.data() + begin_;
         const char* to = buffer_.data() + end_;
         const char* stop = find_stop(from, to);
         if (stop > from) {
-            begun = true;
-            line.append({from, static_cast<std::size_t>(stop - from)});
+            const auto n = static_cast<std::size_t>(stop - from);
+            take(taken, n);
+            line.append({from, n});
         }
         begin_ = static_cast<std::size_t>(stop - buffer_.data());
         if (stop == to) {
             continue;
         }
         if (*stop == '\0') {
-            begun = true;
-            begin_ = static_cast<std::size_t>(skip_nuls(stop, to) - buffer_.data());
+            const char* after = skip_nuls(stop, to);
+            take(taken, static_cast<std::size_t>(after - stop));
+            begin_ = static_cast<std::size_t>(after - buffer_.data());
             continue;
         }
         if (*stop == kCtrlZ) {
@@ -109,7 +124,7 @@ std::optional<std::string> LineSplitter::next_line() {
         }
         return line.take();
     }
-    if (!begun) {
+    if (taken == 0) {
         return std::nullopt;
     }
     return line.take();

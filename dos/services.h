@@ -33,7 +33,9 @@ std::string drive_list_entry(const Drive& drive);
 class TextReader {
   public:
     virtual ~TextReader() = default;
-    // Reads one whole line; 62 "Input past end of file" at the end of the file.
+    // Reads one whole line; 62 "Input past end of file" at the end of the file,
+    // 7 "Out of memory" for a line over 64 KiB of the file (and for every
+    // read after it).
     virtual std::string read_line() = 0;
     virtual void close() = 0;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
@@ -57,6 +59,19 @@ TEST_F(SetupStandIn, MissingRecordsAreShownAndFail) {
     EXPECT_NE(result.out.find("  3: Input past end of file"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("C:\\NOPE\\INSTALL.DAT:\r\n  Path not found"), std::string::npos)
         << result.out;
+}
+
+// A record line over 64 KiB cannot be read: the stand-in says so and fails,
+// and the lines after it are not shown either.
+TEST_F(SetupStandIn, ARecordLineOverTheBoundIsShownAsAFailure) {
+    write_file(c_ / "install/DIR.DAT",
+               "C:\\\r\nC:\\" + std::string(std::size_t{64} * 1024, 'T') + "\r\nF:\r\n");
+    auto result = run();
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("  1: C:\\\r\n  2: Out of memory\r\n"), std::string::npos)
+        << result.out.substr(0, 200);
+    EXPECT_EQ(result.out.find("  3:"), std::string::npos);
+    EXPECT_EQ(result.out.find("INSTALL.DAT"), std::string::npos);
 }
 
 }  // namespace

@@ -113,4 +113,59 @@ TEST(LineSplitter, LongLinesAndNulRunsComeBackWhole) {
     }
 }
 
+// A bound of 4 bytes of the file a line: what comes before a refusal, and
+// that nothing is read once a line has been refused.
+TEST(LineSplitter, LinesOverTheBoundAreRefusedAndTheFileWithThem) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> lines;  // returned before the refusal
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the bound", "ABCD\r\nEFGH\r\n", {"ABCD", "EFGH"}, false},
+        {"last line at the bound without CR", "A\r\nABCD", {"A", "ABCD"}, false},
+        {"the end of a line is not counted", "ABCD\r\n\r\n", {"ABCD", ""}, false},
+        {"a Ctrl-Z at the bound ends the file", "ABCD\x1A", {"ABCD"}, false},
+        {"one byte over", "ABCDE\r\nF\r\n", {}, true},
+        {"over in the second line", "A\r\nBCDEF\r\nG\r\n", {"A"}, true},
+        {"the last line over without CR", "A\r\nBCDEF", {"A"}, true},
+        {"dropped NUL bytes count", "AB\0\0\0\r\nC\r\n"s, {}, true},
+        {"a run of NUL bytes alone", "\0\0\0\0\0"s, {}, true},
+        {"NUL bytes at the bound", "A\0\0D\r\n"s, {"AD"}, false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1U, 2U, 3U, 64U}) {
+            std::size_t at = 0;
+            std::size_t fills_after_refusal = 0;
+            bool refused = false;
+            dos::LineSplitter splitter(
+                [&](char* buffer, std::size_t size) {
+                    fills_after_refusal += refused ? 1 : 0;
+                    const std::size_t n = std::min({size, chunk, c.bytes.size() - at});
+                    std::copy_n(c.bytes.data() + at, n, buffer);
+                    at += n;
+                    return n;
+                },
+                chunk, 4);
+            std::vector<std::string> lines;
+            try {
+                while (auto line = splitter.next_line()) {
+                    lines.push_back(*line);
+                }
+            } catch (const dos::LineTooLong&) {
+                refused = true;
+            }
+            const std::string where = c.name + ", chunk " + std::to_string(chunk);
+            EXPECT_EQ(lines, c.lines) << where;
+            EXPECT_EQ(refused, c.refused) << where;
+            if (refused) {
+                EXPECT_THROW(splitter.next_line(), dos::LineTooLong) << where;
+                EXPECT_THROW(splitter.next_line(), dos::LineTooLong) << where;
+                EXPECT_EQ(fills_after_refusal, 0U) << where;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -91,14 +91,51 @@ TEST_F(TextFiles, ReadingRulesOnARealFile) {
     EXPECT_EQ(read_all("DIR.DAT"), std::vector<std::string>{});
 }
 
-TEST_F(TextFiles, ATenMegabyteLineIsReadWhole) {
-    std::string line(std::size_t{10} * 1024 * 1024, 'x');
-    line[std::size_t{5} * 1024 * 1024] = '\n';
-    write_file(c_ / "install/BIG.DAT", line + "\r\nnext");
+// A line may hold 64 KiB of the file, NUL bytes counted; a longer one makes
+// the file unreadable from there on.
+TEST_F(TextFiles, LinesUpTo64KiBAreReadWholeLongerOnesAreRefused) {
+    constexpr std::size_t kBound = std::size_t{64} * 1024;
+    std::string line(kBound, 'x');
+    line[kBound / 2] = '\n';
+    write_file(c_ / "install/BIG.DAT", line + "\r\n" + line.substr(4) + "next");
     auto lines = read_all("BIG.DAT");
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[0], line);
-    EXPECT_EQ(lines[1], "next");
+    EXPECT_EQ(lines[1], line.substr(4) + "next");
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::size_t lines_before;
+    };
+    const Case cases[] = {
+        {"one byte over", line + "y\r\nC:\\\r\n", 0},
+        {"over in the second line", "C:\\\r\n" + line + "y\r\nF:\r\n", 1},
+        {"NUL bytes count", std::string(kBound, '\0') + "C:\\\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        write_file(c_ / "install/BIG.DAT", c.bytes);
+        auto reader = host_->open_input("BIG.DAT");
+        for (std::size_t i = 0; i < c.lines_before; ++i) {
+            EXPECT_NO_THROW(reader->read_line()) << c.name;
+        }
+        for (int later = 0; later < 3; ++later) {
+            EXPECT_EQ(error_of([&] { reader->read_line(); }), dos::err::kOutOfMemory)
+                << c.name << ", read " << later;
+        }
+        reader->close();
+    }
+}
+
+// A sparse file of one line of 16 GB of NUL bytes costs no room; it is
+// refused after the first bytes, not read through.
+TEST_F(TextFiles, AHugeSparseLineIsRefused) {
+    const fs::path file = c_ / "install/DIR.DAT";
+    write_file(file, "");
+    fs::resize_file(file, std::uintmax_t{16} << 30);
+    auto reader = host_->open_input("DIR.DAT");
+    EXPECT_EQ(error_of([&] { reader->read_line(); }), dos::err::kOutOfMemory);
+    EXPECT_EQ(error_of([&] { reader->read_line(); }), dos::err::kOutOfMemory);
 }
 
 TEST_F(TextFiles, ExistingFilesAreFoundWhateverTheirCase) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,19 @@ struct LoadCase {
 
 constexpr const char* kNetwork = "F: [\\\\FS1\\SYS]";
 const Shown kDefaults{"C:", "C:\\", "C:\\", "C:\\SENTRIVO", kNetwork};
+
+// A line may hold 64 KiB of the file, dropped NUL bytes counted.
+constexpr std::size_t kLineBound = std::size_t{64} * 1024;
+const std::string kLongestTarget = "C:\\" + std::string(kLineBound - 3, 'T');
+const std::string kRecordAtTheBound = "D:\\SRC\r\n" + kLongestTarget + "\r\nF:\r\n";
+// A line over the bound makes the record unreadable: the lines after it are
+// not read either.
+const std::string kTargetOverTheBound =
+    "D:\\SRC\r\n" + kLongestTarget + "T\r\nD:\\PRODUCT\r\nF:\r\n";
+const std::string kSourceOverTheBound =
+    "D:\\" + std::string(kLineBound - 2, 'S') + "\r\nD:\\SRC\r\nD:\\PRODUCT\r\nF:\r\n";
+const std::string kNulBytesOverTheBound =
+    std::string(kLineBound, '\0') + "D:\\SRC\\\r\nD:\\PRODUCT\r\nF:\r\n";
 
 class InstalldLoadTest : public PlacifyTest, public ::testing::WithParamInterface<LoadCase> {
   protected:
@@ -103,10 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"NetworkDriveGone",
                                "D:\\SRC\r\nD:\\PRODUCT\r\nG:\r\n",
                                {"D: [DATA]", "D:\\SRC", "D:\\SRC", "D:\\PRODUCT", "C:"}},
+                      LoadCase{"TargetAtTheLineBound",
+                               kRecordAtTheBound,
+                               {"D: [DATA]", "D:\\SRC", "D:\\SRC", kLongestTarget, kNetwork}},
+                      LoadCase{"TargetOverTheLineBound", kTargetOverTheBound, kDefaults},
+                      LoadCase{"SourceOverTheLineBound", kSourceOverTheBound, kDefaults},
+                      LoadCase{"NulBytesOverTheLineBound", kNulBytesOverTheBound, kDefaults},
                       LoadCase{"NetworkDriveEmpty",
                                "D:\\SRC\r\nD:\\PRODUCT\r\n\r\n",
                                {"D: [DATA]", "D:\\SRC", "D:\\SRC", "D:\\PRODUCT", "C:"}}),
     [](const ::testing::TestParamInfo<LoadCase>& param_info) { return param_info.param.name; });
+
+// One sparse line of 20 GB of NUL bytes: the reader gives up after its first
+// bytes and the screen shows the defaults.
+TEST_F(PlacifyTest, AHugeSparseLineGivesTheDefaults) {
+    write_record("");
+    std::filesystem::resize_file(host("c/INSTALL/DIR.DAT"), std::uintmax_t{20'000'000'000});
+    start();
+    ASSERT_FALSE(session().ended());
+    EXPECT_FALSE(session().find("Error"));
+    EXPECT_TRUE(session().find("Installing From:"));
+    EXPECT_EQ(form().DirPath.text(), "C:\\");
+    EXPECT_EQ(form().Text3.text(), "C:\\SENTRIVO");
+    EXPECT_EQ(form().Drive3.drive(), kNetwork);
+}
 
 TEST_F(PlacifyTest, NoRecordAndNoDriveFLeavesDrive3OnTheCurrentDrive) {
     remove_drive('F');
