@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <string>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
+#include "base/host_io.h"
 #include "dos/host_errors.h"
-#include "dos/host_io.h"
 #include "dos/run_error.h"
 
 namespace command {
-ConsoleOutput::ConsoleOutput(int fd, dos::UniqueFd owned)
+ConsoleOutput::ConsoleOutput(int fd, base::UniqueFd owned)
     : fd_(fd), owned_(std::move(owned)), terminal_(fd >= 0 && ::isatty(fd) == 1) {}
 
 ConsoleOutput ConsoleOutput::standard_output() {
@@ -23,7 +23,7 @@ ConsoleOutput ConsoleOutput::nowhere() {
     return {-1, {}};
 }
 
-ConsoleOutput ConsoleOutput::appending(dos::UniqueFd fd) {
+ConsoleOutput ConsoleOutput::appending(base::UniqueFd fd) {
     struct stat info {};
     off_t length = ::fstat(fd.get(), &info) == 0 ? info.st_size : -1;
     int raw = fd.get();
@@ -72,7 +72,7 @@ void ConsoleOutput::write(std::string_view bytes) {
     // Like DOS, a command does not stop because its output failed; what it
     // writes afterwards is dropped, so that no later part lands after a gap.
     bool written =
-        terminal_ ? dos::write_all(fd_, dos::cp850_to_utf8(bytes)) : dos::write_all(fd_, bytes);
+        terminal_ ? base::write_all(fd_, base::cp850_to_utf8(bytes)) : base::write_all(fd_, bytes);
     if (!written) {
         failure_ = dos::run_error_number(errno, dos::HostOperation::Transfer);
         if (appended_from_ >= 0 && ::ftruncate(fd_, appended_from_) != 0) {
@@ -87,9 +87,9 @@ void ConsoleOutput::line(std::string_view text) {
 }
 
 void report(std::string_view text) {
-    std::string line = dos::cp850_to_utf8(text);
+    std::string line = base::cp850_to_utf8(text);
     line += "\r\n";
-    dos::write_all(STDERR_FILENO, line);
+    base::write_all(STDERR_FILENO, line);
 }
 
 }  // namespace command

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "dos/replacing_file.h"
-#include "dos/unique_fd.h"
 
 namespace command {
 
@@ -21,7 +21,7 @@ class ConsoleOutput {
   public:
     static ConsoleOutput standard_output();
     static ConsoleOutput nowhere();
-    static ConsoleOutput appending(dos::UniqueFd fd);
+    static ConsoleOutput appending(base::UniqueFd fd);
     static ConsoleOutput replacing(std::unique_ptr<dos::ReplacingFile> file);
 
     void write(std::string_view bytes);
@@ -33,10 +33,10 @@ class ConsoleOutput {
     std::optional<int> finish();
 
   private:
-    ConsoleOutput(int fd, dos::UniqueFd owned);
+    ConsoleOutput(int fd, base::UniqueFd owned);
 
     int fd_;  // -1 for NUL and for a replacing file
-    dos::UniqueFd owned_;
+    base::UniqueFd owned_;
     off_t appended_from_ = -1;  // the length of a file appended to, before
     std::unique_ptr<dos::ReplacingFile> replacing_;
     std::optional<int> failure_;

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <optional>
 
+#include "base/host_io.h"
+#include "base/unique_fd.h"
 #include "command/commands.h"
 #include "dos/host_errors.h"
-#include "dos/host_io.h"
 #include "dos/host_text_files.h"
 #include "dos/replacing_file.h"
 #include "dos/run_error.h"
-#include "dos/unique_fd.h"
 
 namespace command {
 namespace {
@@ -55,7 +55,7 @@ template <class Sink>
 void copy_bytes(int source, Sink&& sink) {
     char buffer[64 * 1024];
     while (true) {
-        ssize_t n = dos::read_some(source, buffer, sizeof buffer);
+        ssize_t n = base::read_some(source, buffer, sizeof buffer);
         if (n < 0) {
             dos::throw_host_error(errno, dos::HostOperation::Transfer);
         }
@@ -123,7 +123,7 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
 
     try {
         // The source is opened once; what is copied is what was found.
-        dos::UniqueFd source_file;
+        base::UniqueFd source_file;
         struct stat source_info {};
         if (!source_is_nul) {
             try {

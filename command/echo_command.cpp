@@ -1,5 +1,5 @@
+#include "base/codepage.h"
 #include "command/commands.h"
-#include "dos/codepage.h"
 
 namespace command {
 
@@ -10,7 +10,7 @@ bool echo_command(dos::HostDos& /*dos*/, const CommandLine& line, ConsoleOutput&
         out.line("");
         return true;
     }
-    std::string word = dos::to_upper(line.text);
+    std::string word = base::to_upper(line.text);
     if (line.text.empty()) {
         out.line("ECHO is on");
     } else if (word != "ON" && word != "OFF") {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/unique_fd.h"
 #include "command/commands.h"
 #include "command/console_output.h"
 #include "dos/replacing_file.h"
@@ -24,7 +25,7 @@ constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 // name that may be written; anything else is refused as DOS refuses a
 // read-only file.
 std::optional<ConsoleOutput> appended(const dos::HostEntry& file) {
-    dos::UniqueFd fd = file.open(O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK);
+    base::UniqueFd fd = file.open(O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK);
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
         (info.st_mode & kAnyWrite) == 0) {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/standard_descriptors.h"
 #include "command/console_output.h"
 #include "command/interpreter.h"
 #include "dos/command_line.h"
 #include "dos/host_dos.h"
-#include "dos/standard_descriptors.h"
 
 int main(int argc, char** argv) {
-    dos::open_closed_standard_descriptors();
+    base::open_closed_standard_descriptors();
     // A file-size limit or a closed pipe makes the write fail (EFBIG, EPIPE),
     // which the DOS layer maps like a full disk, instead of ending the program.
     ::signal(SIGXFSZ, SIG_IGN);

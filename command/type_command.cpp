@@ -1,8 +1,8 @@
+#include "base/host_io.h"
+#include "base/unique_fd.h"
 #include "command/commands.h"
-#include "dos/host_io.h"
 #include "dos/host_text_files.h"
 #include "dos/run_error.h"
-#include "dos/unique_fd.h"
 
 namespace command {
 namespace {
@@ -29,7 +29,7 @@ bool type_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
                                                       : "File not found - " + name);
             return false;
         }
-        dos::UniqueFd fd;
+        base::UniqueFd fd;
         try {
             fd = dos::open_host_file(location.entry, dos::HostOperation::OpenFile);
         } catch (const dos::RunError& e) {
@@ -39,7 +39,7 @@ bool type_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
         }
         char buffer[64 * 1024];
         while (true) {
-            ssize_t n = dos::read_some(fd.get(), buffer, sizeof buffer);
+            ssize_t n = base::read_some(fd.get(), buffer, sizeof buffer);
             if (n <= 0) {
                 return n == 0;
             }

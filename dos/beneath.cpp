@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace dos {
 namespace {
@@ -60,7 +60,7 @@ int walk_open_beneath(int folder, std::string_view path, int flags, mode_t mode)
     if (path.starts_with('/')) {
         return fail(EXDEV);
     }
-    std::vector<UniqueFd> folders;
+    std::vector<base::UniqueFd> folders;
     folders.emplace_back(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folders.back()) {
         return -1;
@@ -125,7 +125,8 @@ int open_entry_without_link(int folder, const std::string& name, int flags) {
     if ((flags & O_PATH) == 0) {
         return ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
     }
-    UniqueFd fd(::openat(folder, name.c_str(), (flags & ~O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
+    base::UniqueFd fd(
+        ::openat(folder, name.c_str(), (flags & ~O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!fd || ::fstat(fd.get(), &info) != 0) {
         return -1;
@@ -148,9 +149,10 @@ int walk_open_without_links(const std::string& absolute, int flags) {
     if (names.empty()) {
         return ::open("/", flags | O_CLOEXEC);
     }
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (std::size_t i = 0; folder && i + 1 < names.size(); ++i) {
-        folder = UniqueFd(open_entry_without_link(folder.get(), names[i], O_PATH | O_DIRECTORY));
+        folder =
+            base::UniqueFd(open_entry_without_link(folder.get(), names[i], O_PATH | O_DIRECTORY));
     }
     if (!folder) {
         return -1;

@@ -1,6 +1,6 @@
 #include "dos/command_line.h"
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 
 namespace dos {
 namespace {
@@ -85,7 +85,7 @@ CommandLine parse_command_line(std::string_view line) {
     while (i < rest.size() && !is_delimiter(rest[i]) && (i == word_begin || rest[i] != '/')) {
         ++i;
     }
-    parsed.name = to_upper(std::string_view(rest).substr(word_begin, i - word_begin));
+    parsed.name = base::to_upper(std::string_view(rest).substr(word_begin, i - word_begin));
     if (i < rest.size() && is_delimiter(rest[i])) {
         parsed.text = rest.substr(i + 1);
     } else {

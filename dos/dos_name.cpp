@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 
 namespace dos {
 namespace {
@@ -47,17 +47,17 @@ std::optional<std::string> normalize_name(std::string_view given) {
     if (base.empty() || !all_valid(base) || !all_valid(extension)) {
         return std::nullopt;
     }
-    std::string name = to_upper(base.substr(0, kBaseLength));
+    std::string name = base::to_upper(base.substr(0, kBaseLength));
     if (!extension.empty()) {
         name += '.';
-        name += to_upper(extension.substr(0, kExtensionLength));
+        name += base::to_upper(extension.substr(0, kExtensionLength));
     }
     return name;
 }
 
 std::optional<std::string> host_entry_name(std::string_view cp850) {
     auto name = normalize_name(cp850);
-    if (!name || *name != to_upper(cp850) || device_name(*name)) {
+    if (!name || *name != base::to_upper(cp850) || device_name(*name)) {
         return std::nullopt;
     }
     return name;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/host_dos.h"
 
 namespace dos {
@@ -29,7 +29,7 @@ std::string dos_text(std::string_view entry, std::string_view value, std::string
     if (value.empty()) {
         bad_entry(entry, std::string(what) + " is empty");
     }
-    auto text = utf8_to_cp850(value);
+    auto text = base::utf8_to_cp850(value);
     if (!text) {
         bad_entry(entry, std::string(what) + " has characters outside code page 850");
     }
@@ -78,7 +78,7 @@ Drive parse_entry(std::string_view entry) {
             if (!drive.label.empty()) {
                 bad_entry(entry, "more than one label=");
             }
-            drive.label = to_upper(dos_text(entry, option.substr(6), "the label"));
+            drive.label = base::to_upper(dos_text(entry, option.substr(6), "the label"));
             if (drive.label.size() > kLabelLength) {
                 bad_entry(entry, "a volume label has at most 11 characters");
             }

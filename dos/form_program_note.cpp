@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/host_io.h"
+#include "base/host_io.h"
 
 namespace dos {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::size_t kMaxNoteSegment = 4096;
 
 template <class T>
 bool read_at(int fd, T& value, std::uint64_t offset) {
-    return read_some_at(fd, &value, sizeof value, static_cast<off_t>(offset)) ==
+    return base::read_some_at(fd, &value, sizeof value, static_cast<off_t>(offset)) ==
            static_cast<ssize_t>(sizeof value);
 }
 
@@ -63,7 +63,8 @@ bool scan_notes(int fd) {
             continue;
         }
         std::vector<char> notes(segment.p_filesz);
-        if (read_some_at(fd, notes.data(), notes.size(), static_cast<off_t>(segment.p_offset)) !=
+        if (base::read_some_at(fd, notes.data(), notes.size(),
+                               static_cast<off_t>(segment.p_offset)) !=
             static_cast<ssize_t>(notes.size())) {
             continue;
         }
@@ -78,7 +79,7 @@ bool scan_notes(int fd) {
 
 bool carries_form_program_note(int fd) {
     unsigned char ident[EI_NIDENT] = {};
-    if (read_some_at(fd, ident, sizeof ident, 0) != static_cast<ssize_t>(sizeof ident) ||
+    if (base::read_some_at(fd, ident, sizeof ident, 0) != static_cast<ssize_t>(sizeof ident) ||
         std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
         return false;
     }

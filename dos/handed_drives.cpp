@@ -20,7 +20,7 @@ HandedOnDrives::HandedOnDrives(const DriveHandles& roots) {
     std::string value;
     for (const auto& [letter, fd] : roots) {
         // A copy without close-on-exec.
-        UniqueFd copy(::fcntl(fd->get(), F_DUPFD, kFirstHandle));
+        base::UniqueFd copy(::fcntl(fd->get(), F_DUPFD, kFirstHandle));
         if (!copy) {
             continue;  // the program started then opens that root itself
         }
@@ -86,7 +86,7 @@ HandedDrives::HandedDrives(std::string_view text) {
             continue;  // not a handle this program was given
         }
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        auto handle = std::make_shared<const UniqueFd>(fd);
+        auto handle = std::make_shared<const base::UniqueFd>(fd);
         if (letter_seen) {
             ignored_.push_back(std::move(handle));
         } else {
@@ -102,9 +102,9 @@ HandedDrives HandedDrives::from_environment() {
     return handed;
 }
 
-std::shared_ptr<const UniqueFd> HandedDrives::take(char letter,
-                                                   const std::filesystem::path& configured,
-                                                   const std::filesystem::path& resolved) const {
+std::shared_ptr<const base::UniqueFd> HandedDrives::take(
+    char letter, const std::filesystem::path& configured,
+    const std::filesystem::path& resolved) const {
     auto given = std::find_if(handles_.begin(), handles_.end(),
                               [&](const auto& entry) { return entry.first == letter; });
     if (given == handles_.end()) {
@@ -124,7 +124,7 @@ std::shared_ptr<const UniqueFd> HandedDrives::take(char letter,
     if (resolved != std::filesystem::absolute(configured, ec).lexically_normal()) {
         return given->second;
     }
-    auto opened = std::make_shared<const UniqueFd>(
+    auto opened = std::make_shared<const base::UniqueFd>(
         ::open(resolved.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     return *opened ? opened : given->second;
 }

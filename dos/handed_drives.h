@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace dos {
 
@@ -18,7 +18,7 @@ namespace dos {
 // variable DOS_DRIVE_HANDLES as "C=5;D=6".
 inline constexpr const char* kDriveHandlesVariable = "DOS_DRIVE_HANDLES";
 
-using DriveHandles = std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>>;
+using DriveHandles = std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>>;
 
 // The handles prepared for handing on: copies that an exec keeps open, and
 // the environment that names them.
@@ -35,7 +35,7 @@ class HandedOnDrives {
     void keep_open_across_exec() const;
 
   private:
-    std::vector<UniqueFd> copies_;
+    std::vector<base::UniqueFd> copies_;
     std::vector<std::string> environment_;
     std::vector<char*> pointers_;
 };
@@ -72,14 +72,14 @@ class HandedDrives {
     // device and inode); else the folder opened anew, where neither the
     // resolving nor the opening met a link; else the handle handed, which the
     // drive checks before every use and so refuses while it is not the folder.
-    std::shared_ptr<const UniqueFd> take(char letter, const std::filesystem::path& configured,
-                                         const std::filesystem::path& resolved) const;
+    std::shared_ptr<const base::UniqueFd> take(char letter, const std::filesystem::path& configured,
+                                               const std::filesystem::path& resolved) const;
 
   private:
     // The first entry of each letter.
-    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> handles_;
+    std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> handles_;
     // Descriptors of later entries of a letter, only to be closed.
-    std::vector<std::shared_ptr<const UniqueFd>> ignored_;
+    std::vector<std::shared_ptr<const base::UniqueFd>> ignored_;
 };
 
 }  // namespace dos

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/dos_name.h"
 #include "dos/dos_path.h"
 #include "dos/handed_drives.h"
@@ -26,7 +26,7 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
         if (element == ".") {
             continue;
         }
-        auto cp850 = utf8_to_cp850(element.native());
+        auto cp850 = base::utf8_to_cp850(element.native());
         auto name = cp850 ? host_entry_name(*cp850) : std::nullopt;
         if (!name) {
             throw ConfigError("the current folder " + folder.string() + " has no DOS path: \"" +
@@ -163,7 +163,7 @@ char HostDos::current_drive() const {
 }
 
 HostDos::DriveState* HostDos::find_drive(char letter) {
-    letter = static_cast<char>(to_upper(static_cast<std::uint8_t>(letter)));
+    letter = static_cast<char>(base::to_upper(static_cast<std::uint8_t>(letter)));
     for (auto& state : drives_) {
         if (state.drive.letter == letter) {
             return &state;
@@ -337,7 +337,7 @@ void HostDos::make_one_directory(std::string_view path) {
     if (find_entry(root, parent, name, memo_, clock_)) {
         throw RunError(err::kPathFileAccessError);
     }
-    if (::mkdirat(parent.fd->get(), cp850_to_utf8(name).c_str(), 0777) != 0) {
+    if (::mkdirat(parent.fd->get(), base::cp850_to_utf8(name).c_str(), 0777) != 0) {
         throw_host_error(errno, HostOperation::MakeDirectory);
     }
 }
@@ -369,7 +369,7 @@ HostDos::Location HostDos::locate(std::string_view dos_path) {
         if (resolved.directory_only) {
             throw RunError(err::kPathNotFound);
         }
-        use(entry_in(parent, cp850_to_utf8(location.name)));
+        use(entry_in(parent, base::cp850_to_utf8(location.name)));
         return location;
     }
     use(std::move(found->entry));

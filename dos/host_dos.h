@@ -102,7 +102,7 @@ class HostDos : public Services {
     // twice and for a fixed drive without its folder.
     void add_drives(std::vector<Drive> drives, const HandedDrives& handed);
     // The root handles to hand on to a program started from here.
-    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_handles() const;
+    std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as
     // its current directory; fails when no drive holds it.
     void enter_current_folder(const std::filesystem::path& host_cwd);

@@ -10,8 +10,8 @@
 #include <climits>
 #include <ctime>
 
+#include "base/codepage.h"
 #include "dos/beneath.h"
-#include "dos/codepage.h"
 #include "dos/dos_name.h"
 #include "dos/host_errors.h"
 
@@ -38,7 +38,7 @@ std::string joined(std::string_view below_root, std::string_view name) {
 }
 
 std::optional<std::string> dos_name_of(const char* host_name) {
-    auto cp850 = utf8_to_cp850(host_name);
+    auto cp850 = base::utf8_to_cp850(host_name);
     if (!cp850) {
         return std::nullopt;
     }
@@ -122,7 +122,7 @@ std::optional<NameList> subfolders_known(const FolderMemo& memo, const FolderSta
 
 // Opens a folder handle for reading its entries.
 DirHandle list_folder(int folder) {
-    UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd) {
         return nullptr;
     }
@@ -194,7 +194,7 @@ std::optional<FoundEntry> follow_link(const DriveRoot& root, SharedFd folder,
         }
         std::string parent = below->parent_path().string();
         std::string leaf = below->filename().string();
-        auto parent_fd = std::make_shared<const UniqueFd>(
+        auto parent_fd = std::make_shared<const base::UniqueFd>(
             open_beneath(root.fd->get(), parent.empty() ? "." : parent, O_PATH | O_DIRECTORY));
         if (!*parent_fd) {
             if (means_missing(errno)) {
@@ -218,8 +218,9 @@ std::optional<FoundEntry> follow_link(const DriveRoot& root, SharedFd folder,
 
 }  // namespace
 
-UniqueFd HostEntry::open(int flags, mode_t mode) const {
-    return UniqueFd(::openat(folder->get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+base::UniqueFd HostEntry::open(int flags, mode_t mode) const {
+    return base::UniqueFd(
+        ::openat(folder->get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
 }
 
 bool HostEntry::stat(struct stat& info) const {
@@ -233,7 +234,8 @@ bool is_within(const fs::path& path, const fs::path& root) {
 }
 
 std::optional<DriveRoot> open_drive_root(const fs::path& resolved) {
-    auto fd = std::make_shared<const UniqueFd>(open_without_links(resolved, O_PATH | O_DIRECTORY));
+    auto fd =
+        std::make_shared<const base::UniqueFd>(open_without_links(resolved, O_PATH | O_DIRECTORY));
     if (!*fd) {
         return std::nullopt;
     }
@@ -256,7 +258,7 @@ HostFolder root_folder(const DriveRoot& root) {
 std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& folder,
                                      std::string_view dos_name, FolderMemo& memo,
                                      const FolderClock& clock) {
-    std::string host_name = cp850_to_utf8(dos_name);
+    std::string host_name = base::cp850_to_utf8(dos_name);
     FoundEntry found;
     if (::fstatat(folder.fd->get(), host_name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
         // No entry of exactly that name: one whose DOS name matches, the
@@ -303,7 +305,7 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
 }
 
 std::optional<HostFolder> open_folder(const HostEntry& entry) {
-    auto fd = std::make_shared<const UniqueFd>(entry.open(O_PATH | O_DIRECTORY));
+    auto fd = std::make_shared<const base::UniqueFd>(entry.open(O_PATH | O_DIRECTORY));
     if (!*fd) {
         if (means_missing(errno)) {
             return std::nullopt;

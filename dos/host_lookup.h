@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "dos/folder_memo.h"
 #include "dos/services.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 
@@ -20,7 +20,7 @@ namespace dos {
 // used, whatever is renamed or relinked meanwhile, and nothing outside the
 // drive is ever reached.
 
-using SharedFd = std::shared_ptr<const UniqueFd>;
+using SharedFd = std::shared_ptr<const base::UniqueFd>;
 
 // The root of a drive as the lookups use it.
 struct DriveRoot {
@@ -43,7 +43,7 @@ struct HostEntry {
     std::string below_root;  // the entry's host path below the root
 
     // openat with O_NOFOLLOW and O_CLOEXEC added; -1 with errno set.
-    UniqueFd open(int flags, mode_t mode = 0) const;
+    base::UniqueFd open(int flags, mode_t mode = 0) const;
     // fstatat without following a link; false with errno set.
     bool stat(struct stat& info) const;
 };

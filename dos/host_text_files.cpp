@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <optional>
 
+#include "base/host_io.h"
+#include "base/unique_fd.h"
 #include "dos/host_errors.h"
-#include "dos/host_io.h"
 #include "dos/line_splitter.h"
 #include "dos/replacing_file.h"
 #include "dos/run_error.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 namespace {
@@ -21,7 +21,7 @@ constexpr std::size_t kReadChunkBytes = std::size_t{64} * 1024;
 
 class HostTextReader : public TextReader {
   public:
-    explicit HostTextReader(UniqueFd fd)
+    explicit HostTextReader(base::UniqueFd fd)
         : fd_(std::move(fd)),
           lines_([this](char* buffer, std::size_t size) { return fill(buffer, size); },
                  kReadChunkBytes, kMaxTextLineBytes) {}
@@ -47,14 +47,14 @@ class HostTextReader : public TextReader {
 
   private:
     std::size_t fill(char* buffer, std::size_t size) {
-        ssize_t n = read_some(fd_.get(), buffer, size);
+        ssize_t n = base::read_some(fd_.get(), buffer, size);
         if (n < 0) {
             throw_host_error(errno, HostOperation::Transfer);
         }
         return static_cast<std::size_t>(n);
     }
 
-    UniqueFd fd_;
+    base::UniqueFd fd_;
     LineSplitter lines_;
 };
 
@@ -98,9 +98,9 @@ class NulWriter : public TextWriter {
 
 }  // namespace
 
-UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
+base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
     // Non-blocking, so that a FIFO cannot hang the program before it is refused.
-    UniqueFd fd = file.open(O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    base::UniqueFd fd = file.open(O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!fd) {
         throw_host_error(errno, operation);
     }

@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <memory>
 
+#include "base/unique_fd.h"
 #include "dos/host_errors.h"
 #include "dos/host_lookup.h"
 #include "dos/services.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 
 // Opens a regular host file for reading, close-on-exec: 75 for anything else
 // (a FIFO is refused without waiting for a writer), the mapped errno when it
 // cannot be opened.
-UniqueFd open_host_file(const HostEntry& file, HostOperation operation);
+base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation);
 
 // The most bytes of the file one line of a text file may hold before its end,
 // dropped NUL bytes counted: the records' lines are paths and drive names.

@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <string>
 
+#include "base/host_io.h"
+#include "base/unique_fd.h"
 #include "dos/command_line.h"
 #include "dos/dos_path.h"
 #include "dos/form_program_note.h"
 #include "dos/handed_drives.h"
 #include "dos/host_dos.h"
 #include "dos/host_errors.h"
-#include "dos/host_io.h"
 #include "dos/host_text_files.h"
 #include "dos/run_error.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 namespace {
@@ -39,7 +39,7 @@ int wait_for(pid_t child) {
 
 bool is_script(int fd) {
     char header[2] = {};
-    const ssize_t n = read_some_at(fd, header, sizeof header, 0);
+    const ssize_t n = base::read_some_at(fd, header, sizeof header, 0);
     return n == 2 && header[0] == '#' && header[1] == '!';
 }
 
@@ -60,7 +60,7 @@ void exec_file(int fd, bool script, char* const argv[], const HandedOnDrives& dr
 // is not a program the host can start: 54 "Bad file mode".
 void check_program(int fd) {
     char header[4] = {};
-    const ssize_t n = read_some_at(fd, header, sizeof header, 0);
+    const ssize_t n = base::read_some_at(fd, header, sizeof header, 0);
     if (n < 0) {
         throw_host_error(errno, HostOperation::Program);
     }
@@ -159,8 +159,8 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
     if (::pipe2(report, O_CLOEXEC) != 0) {
         throw_host_error(errno, HostOperation::Program);
     }
-    UniqueFd report_read(report[0]);
-    UniqueFd report_write(report[1]);
+    base::UniqueFd report_read(report[0]);
+    base::UniqueFd report_write(report[1]);
     pid_t child = ::fork();
     if (child < 0) {
         throw_host_error(errno, HostOperation::Program);
@@ -176,7 +176,7 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
     }
     report_write.reset();
     int error = 0;
-    if (read_some(report_read.get(), &error, sizeof error) == sizeof error) {
+    if (base::read_some(report_read.get(), &error, sizeof error) == sizeof error) {
         wait_for(child);
         throw_host_error(error, HostOperation::Program);
     }
@@ -241,7 +241,7 @@ int HostDos::run_command(std::string_view command_line) {
     if (interpreter.kind != Location::Kind::File) {
         throw RunError(err::kFileNotFound);
     }
-    UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
+    base::UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
     bool script = is_script(file.get());
     std::string program = interpreter.host_path.string();
     std::string tail = "/C " + std::string(command_line);
@@ -270,8 +270,8 @@ ProgramFile HostDos::open_program(std::string_view name) {
         case Location::Kind::File:
             break;
     }
-    auto file =
-        std::make_shared<const UniqueFd>(open_host_file(location.entry, HostOperation::Program));
+    auto file = std::make_shared<const base::UniqueFd>(
+        open_host_file(location.entry, HostOperation::Program));
     check_program(file->get());
     if (is_script(file->get()) && !interpreter_can_read_script(file->get())) {
         throw RunError(err::kFileNotFound);

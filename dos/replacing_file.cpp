@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/host_io.h"
 #include "dos/host_errors.h"
-#include "dos/host_io.h"
 #include "dos/run_error.h"
 
 namespace dos {
@@ -58,7 +58,8 @@ void lock_as_in_use(int fd) {
 // between naming it and the rename: a regular file of that name whose lock
 // nobody holds.
 void remove_if_left(int folder, const char* name) {
-    UniqueFd fd(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    base::UniqueFd fd(
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     struct stat named {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
@@ -72,7 +73,7 @@ void remove_if_left(int folder, const char* name) {
 
 // Every temporary of the target that its writer left in the folder.
 void sweep_left_temporaries(int folder, const std::string& target) {
-    UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listing) {
         return;
     }
@@ -224,7 +225,7 @@ bool ReplacingFile::name_temporary() {
 }
 
 bool ReplacingFile::copy_to_named_temporary() {
-    UniqueFd unnamed = std::move(fd_);
+    base::UniqueFd unnamed = std::move(fd_);
     unnamed_ = false;
     struct stat info {};
     if (::fstat(unnamed.get(), &info) != 0 || !create_named_temporary()) {
@@ -236,9 +237,10 @@ bool ReplacingFile::copy_to_named_temporary() {
     ::fchmod(fd_.get(), info.st_mode & 07777);
     char buffer[64 * 1024];
     for (off_t offset = 0;;) {
-        const ssize_t n = read_some_at(unnamed.get(), buffer, sizeof buffer, offset);
-        if (n < 0 || (n > 0 && !write_all(fd_.get(),
-                                          std::string_view(buffer, static_cast<std::size_t>(n))))) {
+        const ssize_t n = base::read_some_at(unnamed.get(), buffer, sizeof buffer, offset);
+        if (n < 0 ||
+            (n > 0 &&
+             !base::write_all(fd_.get(), std::string_view(buffer, static_cast<std::size_t>(n))))) {
             return false;
         }
         if (n == 0) {
@@ -253,7 +255,7 @@ bool ReplacingFile::open_in_place(const struct stat& existing) {
     if (existing.st_nlink != 1) {
         return false;
     }
-    UniqueFd fd = target_.open(O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    base::UniqueFd fd = target_.open(O_WRONLY | O_NOCTTY | O_NONBLOCK);
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != existing.st_ino ||
         opened.st_dev != existing.st_dev || opened.st_nlink != 1) {
@@ -294,7 +296,7 @@ void ReplacingFile::keep_times(const struct stat& source) {
 }
 
 void ReplacingFile::flush() {
-    if (!write_all(fd_.get(), pending_)) {
+    if (!base::write_all(fd_.get(), pending_)) {
         int error = errno;
         discard();
         throw_host_error(error, HostOperation::Transfer);
@@ -337,7 +339,7 @@ void ReplacingFile::commit() {
         error = errno;
     }
     // Holds the temporary's lock from its close to the rename.
-    UniqueFd lock_holder;
+    base::UniqueFd lock_holder;
     if (error == 0 && !in_place()) {
         lock_holder.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
     }

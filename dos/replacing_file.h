@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
 #include "dos/host_lookup.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 
@@ -67,7 +67,7 @@ class ReplacingFile {
     // is left behind when the program ends before, however it ends.
     bool unnamed_ = false;
     bool replaces_ = false;  // a file had the target's name at the start
-    UniqueFd fd_;
+    base::UniqueFd fd_;
     std::string pending_;
     std::optional<std::array<timespec, 2>> times_;
 };

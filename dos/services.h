@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "dos/folder_stamp.h"
 #include "dos/short_name.h"
-#include "dos/unique_fd.h"
 
 namespace dos {
 
@@ -62,9 +62,9 @@ struct ProgramFile {
     std::string dos_path;             // "C:\INSTALL\SETUP.EXE"
     std::filesystem::path host_path;  // for showing
     // The file that was checked, open: what replace_process starts.
-    std::shared_ptr<const UniqueFd> file;
+    std::shared_ptr<const base::UniqueFd> file;
     // The root handles of the drives, handed on to the program.
-    std::vector<std::pair<char, std::shared_ptr<const UniqueFd>>> drive_roots;
+    std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> drive_roots;
     // It carries the mark of a form program (form_program_note.h).
     bool form_program = false;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/run_error.h"
 #include "dos/services.h"
 #include "forms/application.h"
@@ -40,7 +40,7 @@ std::string clean_path(std::string_view value) {
     if (!root && cleaned.size() > 1 && cleaned.back() == '\\') {
         cleaned.pop_back();
     }
-    return dos::to_upper(cleaned);
+    return base::to_upper(cleaned);
 }
 
 // "C:\A\B" as "C:\", "A", "B".

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/run_error.h"
 #include "forms/application.h"
 #include "forms/form.h"
@@ -57,7 +57,7 @@ void DriveList::set_drive(std::string_view value) {
     if (value.empty()) {
         throw dos::RunError(dos::err::kIllegalFunctionCall);
     }
-    const auto letter = static_cast<char>(dos::to_upper(static_cast<std::uint8_t>(value.front())));
+    const auto letter = static_cast<char>(base::to_upper(static_cast<std::uint8_t>(value.front())));
     const std::size_t index = find_letter(letter);
     if (index == entries_.size()) {
         throw dos::RunError(dos::err::kDeviceUnavailable);
@@ -195,7 +195,7 @@ bool DriveList::handle_drop_down_key(const KeyEvent& key) {
             close_drop_down();
             return true;
         case Key::Character:
-            if (const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
+            if (const std::size_t index = find_letter(static_cast<char>(base::to_upper(key.ch)));
                 index < entries_.size()) {
                 highlight(index);
             }
@@ -221,7 +221,7 @@ bool DriveList::handle_closed_key(const KeyEvent& key) {
             choose(last);
             return true;
         case Key::Character: {
-            const std::size_t index = find_letter(static_cast<char>(dos::to_upper(key.ch)));
+            const std::size_t index = find_letter(static_cast<char>(base::to_upper(key.ch)));
             if (index > last) {
                 return false;
             }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.error) {
         return 0;
     }
-    if (dos::to_upper(parsed.name) != parsed.name) {
+    if (base::to_upper(parsed.name) != parsed.name) {
         std::abort();
     }
     for (const auto& word : parsed.arguments) {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "base/codepage.h"
 #include "common/clsscrn.h"
-#include "dos/codepage.h"
 #include "dos/run_error.h"
 #include "location/installd.h"
 #include "location/location_record.h"
@@ -49,7 +49,7 @@ void commit(Installd& form) {
         [&] { record.create(dos, kRecordFile); },
         [&] { record.write_line(recorded_source(form.DirPath.text())); },
         [&] {
-            target = dos::to_upper(typed_target);
+            target = base::to_upper(typed_target);
             form.Text3.set_text(target);
         },
         [&] { record.write_line(target); },

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "base/standard_descriptors.h"
 #include "dos/form_program_note.h"
 #include "dos/host_dos.h"
-#include "dos/standard_descriptors.h"
 #include "terminal/terminal_backend.h"
 
 namespace runtime {
@@ -48,7 +48,7 @@ void error_line(const std::string& text) {
 }  // namespace
 
 int run_on_terminal(const std::function<int(Application&)>& run) {
-    dos::open_closed_standard_descriptors();
+    base::open_closed_standard_descriptors();
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         error_line("standard input and standard output must be a terminal");
         return 1;

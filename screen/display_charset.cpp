@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "dos/codepage.h"
-#include "dos/iconv_converter.h"
+#include "base/codepage.h"
+#include "base/iconv_converter.h"
 
 namespace runtime {
 namespace {
@@ -28,7 +28,7 @@ constexpr char32_t kHouse = U'\u2302';  // what the PC shows for 0x7F
 
 std::string utf8(char32_t ch) {
     std::string out;
-    dos::append_utf8(out, ch);
+    base::append_utf8(out, ch);
     return out;
 }
 
@@ -198,7 +198,7 @@ class Transliterator {
     }
 
   private:
-    std::optional<dos::IconvConverter> to_ascii_;
+    std::optional<base::IconvConverter> to_ascii_;
 };
 
 // glibc transliterates by the thread's locale; C.UTF-8 knows the accented
@@ -244,7 +244,7 @@ char32_t screen_character(std::uint8_t byte) {
     if (byte == 0x7F) {
         return kHouse;
     }
-    return dos::cp850_to_unicode(byte);
+    return base::cp850_to_unicode(byte);
 }
 
 DisplayCharset::DisplayCharset(Encoding encoding, std::string_view line_drawing_set)

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
+#include "base/standard_descriptors.h"
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
-#include "dos/standard_descriptors.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void print(std::string_view cp850) {
             c = '?';
         }
     }
-    std::string text = dos::cp850_to_utf8(shown);
+    std::string text = base::cp850_to_utf8(shown);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputs("\r\n", stdout);
 }
@@ -50,7 +50,7 @@ bool print_lines(dos::Services& dos, const std::string& path, int count) {
 }  // namespace
 
 int main() {
-    dos::open_closed_standard_descriptors();
+    base::open_closed_standard_descriptors();
     std::unique_ptr<dos::HostDos> dos;
     try {
         dos = dos::HostDos::from_environment();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "terminal/utf8_stepper.h"
 
 namespace runtime {
@@ -68,7 +68,7 @@ std::string paste_to_cp850(std::string_view utf8) {
         } else if (ch == U'\t') {
             text += ' ';
         } else if (ch >= 0x20 && ch != 0x7F) {
-            if (auto byte = dos::unicode_to_cp850(ch); byte && *byte >= 0x20) {
+            if (auto byte = base::unicode_to_cp850(ch); byte && *byte >= 0x20) {
                 text += static_cast<char>(*byte);
             }
         }

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "terminal/key_sequences.h"
 
 namespace runtime {
@@ -158,7 +158,7 @@ void InputDecoder::utf8(std::uint8_t b) {
 }
 
 void InputDecoder::character(char32_t ch) {
-    if (auto byte = dos::unicode_to_cp850(ch); byte && *byte >= 0x20 && *byte != 0x7F) {
+    if (auto byte = base::unicode_to_cp850(ch); byte && *byte >= 0x20 && *byte != 0x7F) {
         key(KeyEvent{.key = Key::Character, .ch = *byte});
     } else {
         alt_ = false;

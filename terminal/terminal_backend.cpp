@@ -8,7 +8,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "dos/host_io.h"
+#include "base/host_io.h"
 
 namespace runtime {
 namespace {
@@ -86,7 +86,7 @@ bool TerminalBackend::fits() const {
 }
 
 void TerminalBackend::send(std::string_view bytes) {
-    if (!dos::write_all(out_fd_, bytes)) {
+    if (!base::write_all(out_fd_, bytes)) {
         input_ended_ = true;  // the terminal has gone
     }
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dos/unique_fd.h"
+#include "base/unique_fd.h"
 #include "tests/support/link_swapper.h"
 #include "tests/support/temp_folder.h"
 
@@ -36,8 +36,8 @@ class Beneath : public ::testing::TestWithParam<Confinement> {
     }
 
     int open(const std::string& path, int flags = O_RDONLY) {
-        dos::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        dos::UniqueFd fd(dos::open_beneath(root.get(), path, flags, 0644, GetParam()));
+        base::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        base::UniqueFd fd(dos::open_beneath(root.get(), path, flags, 0644, GetParam()));
         return fd ? 0 : errno;
     }
 
@@ -77,12 +77,12 @@ TEST_P(Beneath, PathsAndLinksStayInsideTheFolder) {
 // every open either finds the folder or fails, and none reaches outside.
 TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
     write_file(outside_ / "FILE.TXT", "outside");
-    dos::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     int inside = 0;
     {
         testing_support::LinkSwapper swapper(root_ / "A/B", outside_.path());
         for (int i = 0; i < 20000; ++i) {
-            dos::UniqueFd fd(
+            base::UniqueFd fd(
                 dos::open_beneath(root.get(), "A/B/FILE.TXT", O_RDONLY, 0, GetParam()));
             if (fd) {
                 char byte = 0;
@@ -90,8 +90,9 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
                 ASSERT_EQ(byte, 'i');
                 ++inside;
             }
-            dos::UniqueFd created(dos::open_beneath(root.get(), "A/B/N" + std::to_string(i),
-                                                    O_WRONLY | O_CREAT | O_EXCL, 0644, GetParam()));
+            base::UniqueFd created(dos::open_beneath(root.get(), "A/B/N" + std::to_string(i),
+                                                     O_WRONLY | O_CREAT | O_EXCL, 0644,
+                                                     GetParam()));
         }
     }
     EXPECT_GT(inside, 0);
@@ -102,12 +103,12 @@ TEST_P(Beneath, AFolderSwappedForALinkNeverLeadsOutside) {
 // and again: every open reads or writes the file inside or fails.
 TEST_P(Beneath, AFileSwappedForALinkNeverLeadsOutside) {
     const auto outside_before = testing_support::snapshot(outside_.path());
-    dos::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd root(::open(root_.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     int inside = 0;
     {
         testing_support::LinkSwapper swapper(root_ / "A/B/FILE.TXT", outside_ / "SECRET.TXT");
         for (int i = 0; i < 20000; ++i) {
-            dos::UniqueFd fd(
+            base::UniqueFd fd(
                 dos::open_beneath(root.get(), "A/B/FILE.TXT", O_RDONLY, 0, GetParam()));
             if (fd) {
                 char byte = 0;
@@ -115,7 +116,7 @@ TEST_P(Beneath, AFileSwappedForALinkNeverLeadsOutside) {
                 ASSERT_EQ(byte, 'i');
                 ++inside;
             }
-            dos::UniqueFd written(
+            base::UniqueFd written(
                 dos::open_beneath(root.get(), "A/B/FILE.TXT", O_WRONLY | O_APPEND, 0, GetParam()));
             if (written) {
                 ASSERT_EQ(::write(written.get(), "+", 1), 1);
@@ -146,7 +147,7 @@ TEST_P(Beneath, AnAbsolutePathOpenedWithoutLinks) {
         {root_ / "A/B/FILE.TXT", O_PATH | O_DIRECTORY, ENOTDIR},
     };
     for (const auto& c : cases) {
-        dos::UniqueFd fd(dos::open_without_links(c.path, c.flags, GetParam()));
+        base::UniqueFd fd(dos::open_without_links(c.path, c.flags, GetParam()));
         EXPECT_EQ(fd ? 0 : errno, c.error) << c.path;
     }
 }
@@ -160,7 +161,7 @@ TEST_P(Beneath, AFolderOpenedWithoutLinksIsNeverTheLinkedOne) {
     {
         testing_support::LinkSwapper swapper(root_ / "A/B", outside_.path());
         for (int i = 0; i < 20000; ++i) {
-            dos::UniqueFd fd(
+            base::UniqueFd fd(
                 dos::open_without_links(root_ / "A/B", O_PATH | O_DIRECTORY, GetParam()));
             if (fd) {
                 struct stat info {};

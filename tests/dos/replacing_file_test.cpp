@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
-#include "dos/unique_fd.h"
 #include "tests/support/older_kernel.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
@@ -183,7 +183,7 @@ TEST_F(ReplacementLeftBehind, TheNextWriteRemovesWhatAKilledWriterLeft) {
     write_file(c_ / "install/.DIR.DAT.0123abcg", "not a temporary's name");
     write_file(c_ / "install/.DIR.DAT.0123abc", "not a temporary's name");
     fs::create_directory(c_ / "install/.DIR.DAT.fedcba98");
-    const dos::UniqueFd in_use(open((c_ / "install/.DIR.DAT.89abcdef").c_str(), O_RDWR));
+    const base::UniqueFd in_use(open((c_ / "install/.DIR.DAT.89abcdef").c_str(), O_RDWR));
     ASSERT_TRUE(in_use);
     ASSERT_EQ(flock(in_use.get(), LOCK_EX | LOCK_NB), 0);
 

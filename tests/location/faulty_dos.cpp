@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-#include "dos/codepage.h"
+#include "base/codepage.h"
 #include "dos/run_error.h"
 
 namespace location::testing {
@@ -38,13 +38,13 @@ class FailingWriter : public dos::TextWriter {
 // The last part of a DOS path, in capitals.
 std::string file_name(std::string_view path) {
     const auto separator = path.find_last_of("\\/:");
-    return dos::to_upper(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    return base::to_upper(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
 }  // namespace
 
 void FaultyDos::fail_output(const std::string& name, int at_write, int error) {
-    failing_name_ = dos::to_upper(name);
+    failing_name_ = base::to_upper(name);
     failing_write_ = at_write;
     output_error_ = error;
 }

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/unique_fd.h"
+#include "base/unique_fd.h"
 #include "tests/support/child_process.h"
 
 namespace testing_support {
@@ -132,7 +132,7 @@ class ImmutableFolder {
     const std::string& why() const { return why_; }
 
   private:
-    dos::UniqueFd fd_;
+    base::UniqueFd fd_;
     bool engaged_ = false;
     std::string why_;
 };

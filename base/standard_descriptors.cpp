@@ -1,11 +1,11 @@
-#include "dos/standard_descriptors.h"
+#include "base/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace dos {
+namespace base {
 
 void open_closed_standard_descriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -21,4 +21,4 @@ void open_closed_standard_descriptors() {
     }
 }
 
-}  // namespace dos
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "dos/iconv_converter.h"
+#include "base/iconv_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,24 +35,24 @@ TEST(IconvConverter, Conversions) {
         {"not in the target", "ASCII", "UTF-8", "\xC3\xBC", std::nullopt},
     };
     for (const auto& c : cases) {
-        dos::IconvConverter converter(c.to, c.from);
+        base::IconvConverter converter(c.to, c.from);
         EXPECT_EQ(converter.convert(c.in), c.out) << c.name;
     }
 }
 
 TEST(IconvConverter, EachConversionStartsAfresh) {
-    dos::IconvConverter converter("UTF-16LE", "UTF-8");
+    base::IconvConverter converter("UTF-16LE", "UTF-8");
     EXPECT_EQ(converter.convert("\xE2\x82"), std::nullopt);
     // Nothing of the cut-short character is left over.
     EXPECT_EQ(converter.convert("A"), std::string("A\0", 2));
 
-    dos::IconvConverter jis("ISO-2022-JP", "UTF-8");
+    base::IconvConverter jis("ISO-2022-JP", "UTF-8");
     ASSERT_TRUE(jis.convert("\xE6\x97\xA5").has_value());
     EXPECT_EQ(jis.convert("A"), "A");
 }
 
 TEST(IconvConverter, AnUnknownCharacterSetIsRefused) {
-    EXPECT_THROW(dos::IconvConverter("UTF-8", "NO-SUCH-CHARSET"), std::runtime_error);
+    EXPECT_THROW(base::IconvConverter("UTF-8", "NO-SUCH-CHARSET"), std::runtime_error);
 }
 
 }  // namespace

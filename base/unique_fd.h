@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace dos {
+namespace base {
 
 // Owns one host file descriptor and closes it.
 class UniqueFd {
@@ -41,4 +41,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace dos
+}  // namespace base

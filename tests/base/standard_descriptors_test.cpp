@@ -1,4 +1,4 @@
-#include "dos/standard_descriptors.h"
+#include "base/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
                     ::close(fd);
                 }
             }
-            dos::open_closed_standard_descriptors();
+            base::open_closed_standard_descriptors();
             for (int fd = 0; fd <= 2; ++fd) {
                 bool was_closed = (closed & (1 << fd)) != 0;
                 if (was_closed && !is_dev_null(fd)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace dos {
+namespace base {
 
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on
 // /dev/null, so that the first file the program opens cannot take its place
@@ -8,4 +8,4 @@ namespace dos {
 // every program's main.
 void open_closed_standard_descriptors();
 
-}  // namespace dos
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "dos/codepage.h"
+#include "base/codepage.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace dos {
+namespace base {
 namespace {
 
 // The characters of the bytes 0x80-0xFF, as the system's converter gives them
@@ -198,4 +198,4 @@ std::string to_upper(std::string_view text) {
     return out;
 }
 
-}  // namespace dos
+}  // namespace base

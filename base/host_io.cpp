@@ -1,11 +1,11 @@
-#include "dos/host_io.h"
+#include "base/host_io.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace dos {
+namespace base {
 
 ssize_t read_some(int fd, void* buffer, std::size_t size) {
     while (true) {
@@ -47,4 +47,4 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace dos
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 // Code page 850, the character set of every DOS string, against Unicode. The
 // table is data compiled in, the same as the system's converter (iconv)
@@ -27,4 +27,4 @@ std::optional<std::string> utf8_to_cp850(std::string_view utf8);
 std::uint8_t to_upper(std::uint8_t byte);
 std::string to_upper(std::string_view text);
 
-}  // namespace dos
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "dos/codepage.h"
+#include "base/codepage.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "dos/iconv_converter.h"
+#include "base/iconv_converter.h"
 
 namespace {
 
@@ -20,23 +20,23 @@ TEST(Codepage, KnownCharactersBothWays) {
         {0xC4, U'\u2500'}, {0xD5, U'\u0131'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dos::cp850_to_unicode(c.byte), c.ch) << int(c.byte);
-        EXPECT_EQ(dos::unicode_to_cp850(c.ch), c.byte) << int(c.byte);
+        EXPECT_EQ(base::cp850_to_unicode(c.byte), c.ch) << int(c.byte);
+        EXPECT_EQ(base::unicode_to_cp850(c.ch), c.byte) << int(c.byte);
     }
 }
 
 TEST(Codepage, EveryByteMapsToADistinctCharacterAndBack) {
     std::set<char32_t> seen;
     for (int b = 0; b < 256; ++b) {
-        char32_t ch = dos::cp850_to_unicode(static_cast<std::uint8_t>(b));
+        char32_t ch = base::cp850_to_unicode(static_cast<std::uint8_t>(b));
         EXPECT_NE(ch, U'\uFFFD') << b;
         EXPECT_TRUE(seen.insert(ch).second) << b;
-        EXPECT_EQ(dos::unicode_to_cp850(ch), b);
+        EXPECT_EQ(base::unicode_to_cp850(ch), b);
     }
 }
 
 TEST(Codepage, TheTableIsTheSystemConverters) {
-    dos::IconvConverter to_ucs4be("UCS-4BE", "CP850");
+    base::IconvConverter to_ucs4be("UCS-4BE", "CP850");
     for (int b = 0x20; b < 256; ++b) {
         auto out = to_ucs4be.convert(std::string(1, static_cast<char>(b)));
         ASSERT_TRUE(out.has_value()) << b;
@@ -45,13 +45,13 @@ TEST(Codepage, TheTableIsTheSystemConverters) {
         for (const char byte : *out) {
             ch = (ch << 8) | static_cast<unsigned char>(byte);
         }
-        EXPECT_EQ(dos::cp850_to_unicode(static_cast<std::uint8_t>(b)), ch) << b;
+        EXPECT_EQ(base::cp850_to_unicode(static_cast<std::uint8_t>(b)), ch) << b;
     }
 }
 
 TEST(Codepage, CharactersOutsideTheCodePage) {
     for (char32_t ch : {U'\u20AC', U'\u4E2D', U'\U0001F600', U'\uFFFD'}) {
-        EXPECT_FALSE(dos::unicode_to_cp850(ch).has_value()) << std::hex << std::uint32_t(ch);
+        EXPECT_FALSE(base::unicode_to_cp850(ch).has_value()) << std::hex << std::uint32_t(ch);
     }
 }
 
@@ -60,10 +60,10 @@ TEST(Codepage, Utf8RoundTrip) {
     for (int b = 0; b < 256; ++b) {
         all += static_cast<char>(b);
     }
-    auto utf8 = dos::cp850_to_utf8(all);
-    EXPECT_EQ(dos::utf8_to_cp850(utf8), all);
-    EXPECT_EQ(dos::cp850_to_utf8("M\x81nchen"), "M\xC3\xBCnchen");
-    EXPECT_EQ(dos::cp850_to_utf8(""), "");
+    auto utf8 = base::cp850_to_utf8(all);
+    EXPECT_EQ(base::utf8_to_cp850(utf8), all);
+    EXPECT_EQ(base::cp850_to_utf8("M\x81nchen"), "M\xC3\xBCnchen");
+    EXPECT_EQ(base::cp850_to_utf8(""), "");
 }
 
 TEST(Codepage, MalformedOrForeignUtf8IsRefused) {
@@ -78,7 +78,7 @@ TEST(Codepage, MalformedOrForeignUtf8IsRefused) {
         "ok\xC3(",
     };
     for (const auto& text : cases) {
-        EXPECT_FALSE(dos::utf8_to_cp850(text).has_value()) << text;
+        EXPECT_FALSE(base::utf8_to_cp850(text).has_value()) << text;
     }
 }
 
@@ -93,22 +93,22 @@ TEST(Codepage, UpperCasing) {
     };
     std::set<int> changed;
     for (auto [small, capital] : pairs) {
-        EXPECT_EQ(dos::to_upper(small), capital) << int(small);
+        EXPECT_EQ(base::to_upper(small), capital) << int(small);
         changed.insert(small);
     }
     for (int b = 'a'; b <= 'z'; ++b) {
-        EXPECT_EQ(dos::to_upper(static_cast<std::uint8_t>(b)), b - 32);
+        EXPECT_EQ(base::to_upper(static_cast<std::uint8_t>(b)), b - 32);
         changed.insert(b);
     }
     // Every other byte stays, including the capitals and the lone 0xE1 (sharp s).
     for (int b = 0; b < 256; ++b) {
         if (!changed.contains(b)) {
-            EXPECT_EQ(dos::to_upper(static_cast<std::uint8_t>(b)), b) << b;
+            EXPECT_EQ(base::to_upper(static_cast<std::uint8_t>(b)), b) << b;
         }
     }
-    EXPECT_EQ(dos::to_upper("c:\\sentrivo\\m\x81nchen 1,\"x\""),
+    EXPECT_EQ(base::to_upper("c:\\sentrivo\\m\x81nchen 1,\"x\""),
               "C:\\SENTRIVO\\M\x9ANCHEN 1,\"X\"");
-    EXPECT_EQ(dos::to_upper(std::string_view("a\0b", 3)), std::string("A\0B", 3));
+    EXPECT_EQ(base::to_upper(std::string_view("a\0b", 3)), std::string("A\0B", 3));
 }
 
 }  // namespace

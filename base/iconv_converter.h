@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 // Owns one iconv conversion descriptor of the system's converter.
 class IconvConverter {
@@ -25,4 +25,4 @@ class IconvConverter {
     iconv_t cd_;
 };
 
-}  // namespace dos
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace dos {
+namespace base {
 
 // Reads and writes on a host descriptor, retried when a signal interrupts
 // them. Neither throws: the caller decides what a refusal means.
@@ -20,4 +20,4 @@ ssize_t read_some_at(int fd, void* buffer, std::size_t size, off_t offset);
 // progress counting as a full disk (ENOSPC).
 bool write_all(int fd, std::string_view bytes);
 
-}  // namespace dos
+}  // namespace base

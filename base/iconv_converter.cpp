@@ -1,10 +1,10 @@
-#include "dos/iconv_converter.h"
+#include "base/iconv_converter.h"
 
 #include <array>
 #include <cerrno>
 #include <stdexcept>
 
-namespace dos {
+namespace base {
 
 IconvConverter::IconvConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's failure value is (iconv_t)-1
@@ -45,4 +45,4 @@ std::optional<std::string> IconvConverter::convert(std::string_view text) {
     }
 }
 
-}  // namespace dos
+}  // namespace base
