@@ -7,12 +7,15 @@
 #include <cstdlib>
 
 #include "base/codepage.h"
+#include "dos/command_line.h"
 #include "dos/dos_name.h"
 #include "dos/dos_path.h"
+#include "dos/form_program_note.h"
 #include "dos/handed_drives.h"
 #include "dos/host_errors.h"
 #include "dos/host_lookup.h"
 #include "dos/host_text_files.h"
+#include "dos/process.h"
 #include "dos/run_error.h"
 
 namespace fs = std::filesystem;
@@ -429,6 +432,49 @@ std::unique_ptr<TextWriter> HostDos::create_output(std::string_view path) {
             break;
     }
     return create_host_text(location.entry);
+}
+
+int HostDos::run_command(std::string_view command_line) {
+    if (!fits_command_tail(command_line)) {
+        throw RunError(err::kIllegalFunctionCall);
+    }
+    const char* comspec = std::getenv("COMSPEC");
+    Location interpreter =
+        locate(comspec != nullptr && *comspec != '\0' ? comspec : "\\COMMAND.COM");
+    if (interpreter.kind != Location::Kind::File) {
+        throw RunError(err::kFileNotFound);
+    }
+    base::UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
+    return run_program(file.get(), interpreter.host_path, "/C " + std::string(command_line),
+                       drive_handles(), start_up_signals_);
+}
+
+ProgramFile HostDos::open_program(std::string_view name) {
+    auto split = split_dos_path(name);
+    std::string completed(name);
+    // A name with a dot has its extension, an empty one for "SETUP.".
+    if (split && !split->parts.empty() && !split->trailing_separator &&
+        split->parts.back().find('.') == std::string::npos) {
+        completed += ".EXE";
+    }
+    Location location = locate(completed);
+    switch (location.kind) {
+        case Location::Kind::Missing:
+            throw RunError(err::kFileNotFound);
+        case Location::Kind::Device:
+            throw RunError(err::kBadFileMode);
+        case Location::Kind::Directory:
+        case Location::Kind::Other:
+            throw RunError(err::kPathFileAccessError);
+        case Location::Kind::File:
+            break;
+    }
+    auto file = std::make_shared<const base::UniqueFd>(
+        open_host_file(location.entry, HostOperation::Program));
+    check_program(file->get());
+    const bool form_program = carries_form_program_note(file->get());
+    return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
+                       form_program};
 }
 
 }  // namespace dos

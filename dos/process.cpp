@@ -1,3 +1,5 @@
+#include "dos/process.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,13 +14,8 @@
 
 #include "base/host_io.h"
 #include "base/unique_fd.h"
-#include "dos/command_line.h"
-#include "dos/dos_path.h"
-#include "dos/form_program_note.h"
 #include "dos/handed_drives.h"
-#include "dos/host_dos.h"
 #include "dos/host_errors.h"
-#include "dos/host_text_files.h"
 #include "dos/run_error.h"
 
 namespace dos {
@@ -56,9 +53,9 @@ void exec_file(int fd, bool script, char* const argv[], const HandedOnDrives& dr
     ::fexecve(fd, argv, drives.environment());
 }
 
-// The header check of chaining: an ELF binary or a "#!" script. Anything else
-// is not a program the host can start: 54 "Bad file mode".
-void check_program(int fd) {
+// An ELF binary or a "#!" script. Anything else is not a program the host
+// can start: 54 "Bad file mode".
+void check_header(int fd) {
     char header[4] = {};
     const ssize_t n = base::read_some_at(fd, header, sizeof header, 0);
     if (n < 0) {
@@ -231,54 +228,20 @@ pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrive
 
 }  // namespace
 
-int HostDos::run_command(std::string_view command_line) {
-    if (!fits_command_tail(command_line)) {
-        throw RunError(err::kIllegalFunctionCall);
-    }
-    const char* comspec = std::getenv("COMSPEC");
-    Location interpreter =
-        locate(comspec != nullptr && *comspec != '\0' ? comspec : "\\COMMAND.COM");
-    if (interpreter.kind != Location::Kind::File) {
-        throw RunError(err::kFileNotFound);
-    }
-    base::UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
-    bool script = is_script(file.get());
-    std::string program = interpreter.host_path.string();
-    std::string tail = "/C " + std::string(command_line);
-    char* argv[] = {program.data(), tail.data(), nullptr};
-    HandedOnDrives drives(drive_handles());
-    return wait_for(start_program(file.get(), script, argv, drives, start_up_signals_));
+int run_program(int fd, const std::filesystem::path& host_path, std::string argument,
+                const DriveHandles& drives, const StartUpSignals& signals) {
+    bool script = is_script(fd);
+    std::string program = host_path.string();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    HandedOnDrives handed(drives);
+    return wait_for(start_program(fd, script, argv, handed, signals));
 }
 
-ProgramFile HostDos::open_program(std::string_view name) {
-    auto split = split_dos_path(name);
-    std::string completed(name);
-    // A name with a dot has its extension, an empty one for "SETUP.".
-    if (split && !split->parts.empty() && !split->trailing_separator &&
-        split->parts.back().find('.') == std::string::npos) {
-        completed += ".EXE";
-    }
-    Location location = locate(completed);
-    switch (location.kind) {
-        case Location::Kind::Missing:
-            throw RunError(err::kFileNotFound);
-        case Location::Kind::Device:
-            throw RunError(err::kBadFileMode);
-        case Location::Kind::Directory:
-        case Location::Kind::Other:
-            throw RunError(err::kPathFileAccessError);
-        case Location::Kind::File:
-            break;
-    }
-    auto file = std::make_shared<const base::UniqueFd>(
-        open_host_file(location.entry, HostOperation::Program));
-    check_program(file->get());
-    if (is_script(file->get()) && !interpreter_can_read_script(file->get())) {
+void check_program(int fd) {
+    check_header(fd);
+    if (is_script(fd) && !interpreter_can_read_script(fd)) {
         throw RunError(err::kFileNotFound);
     }
-    const bool form_program = carries_form_program_note(file->get());
-    return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
-                       form_program};
 }
 
 void replace_process(const ProgramFile& program) {

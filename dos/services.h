@@ -61,7 +61,7 @@ struct Subdirectories {
 struct ProgramFile {
     std::string dos_path;             // "C:\INSTALL\SETUP.EXE"
     std::filesystem::path host_path;  // for showing
-    // The file that was checked, open: what replace_process starts.
+    // The file that was checked, open: what replace_process (process.h) starts.
     std::shared_ptr<const base::UniqueFd> file;
     // The root handles of the drives, handed on to the program.
     std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> drive_roots;
@@ -105,10 +105,5 @@ class Services {
     // program the host can run.
     virtual ProgramFile open_program(std::string_view name) = 0;
 };
-
-// Second half of chaining: closes every open file and replaces the process by
-// the program, with the same current directory and environment and an empty
-// command tail. Returns only by throwing RunError when the exec itself fails.
-[[noreturn]] void replace_process(const ProgramFile& program);
 
 }  // namespace dos

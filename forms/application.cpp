@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "dos/process.h"
 #include "forms/message_box.h"
 
 namespace runtime {

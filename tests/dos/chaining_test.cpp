@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "dos/host_dos.h"
+#include "dos/process.h"
 #include "dos/run_error.h"
 #include "tests/support/child_process.h"
 #include "tests/support/error_of.h"
