@@ -39,15 +39,15 @@ constexpr std::array<std::string_view, 12> kDevices{
 
 std::optional<std::string> normalize_name(std::string_view given) {
     auto dot = given.find('.');
-    std::string_view base = given.substr(0, dot);
+    std::string_view base_name = given.substr(0, dot);
     std::string_view extension =
         dot == std::string_view::npos ? std::string_view{} : given.substr(dot + 1);
-    base = trim_trailing_blanks(base);
+    base_name = trim_trailing_blanks(base_name);
     extension = trim_trailing_blanks(extension);
-    if (base.empty() || !all_valid(base) || !all_valid(extension)) {
+    if (base_name.empty() || !all_valid(base_name) || !all_valid(extension)) {
         return std::nullopt;
     }
-    std::string name = base::to_upper(base.substr(0, kBaseLength));
+    std::string name = base::to_upper(base_name.substr(0, kBaseLength));
     if (!extension.empty()) {
         name += '.';
         name += base::to_upper(extension.substr(0, kExtensionLength));
