@@ -66,9 +66,9 @@ bool entry_has_direct_colour() {
 void take_output_entries(TerminalCapabilities& caps, const char* term) {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
-    caps.erases_in_background =
-        tigetflag("bce") > 0 && ech != nullptr && without_padding(ech) == "\x1b[%p1%dX";
-    caps.repeats_characters = rep != nullptr && without_padding(rep) == "%p1%c\x1b[%p2%{1}%-%db";
+    caps.erases_in_background = tigetflag("bce") > 0 && ech != nullptr &&
+                                without_padding(ech) == control::kEraseCharactersEntry;
+    caps.repeats_characters = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
     const char* acsc = string_capability("acsc");
     const char* smacs = string_capability("smacs");
     const char* rmacs = string_capability("rmacs");
