@@ -24,6 +24,10 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseCharactersEntry = "\x1b[%p1%dX";
 inline constexpr std::string_view kRepeatLastEntry = "%p1%c\x1b[%p2%{1}%-%db";
 
+// How an entry's kmous starts where the terminal reports the mouse in the
+// SGR form that mouse_reports() asks for.
+inline constexpr std::string_view kSgrMouseEntryStart = "\x1b[<";
+
 // Default colours and attributes (SGR 0).
 inline constexpr std::string_view kResetColours = "\x1b[0m";
 // The whole screen erased in the current background (ED 2); the cursor stays.

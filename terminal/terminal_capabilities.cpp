@@ -104,8 +104,8 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
         caps.show_cursor = without_padding(cnorm);
     }
     // tmux reads SGR reports whatever its terminfo entry says.
-    caps.sgr_mouse = starts_with(kmous, "\x1b[<") || starts_with(term, "xterm") ||
-                     starts_with(term, "tmux") || inside_tmux;
+    caps.sgr_mouse = starts_with(kmous, control::kSgrMouseEntryStart) ||
+                     starts_with(term, "xterm") || starts_with(term, "tmux") || inside_tmux;
     return caps;
 }
 
