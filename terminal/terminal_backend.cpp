@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/host_io.h"
+#include "terminal/control_sequences.h"
 
 namespace runtime {
 namespace {
@@ -128,12 +129,12 @@ void TerminalBackend::show_notice() {
     pending_.clear();
     notice_ = size_notice(size_, rows_needed(screen_));
     const std::vector<std::string>& lines = notice_;
-    std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+    std::string out = std::string(control::kResetColours) + std::string(control::kClearScreen) +
+                      std::string(control::kHideCursor);
     const int top = std::max(0, (size_.rows - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int left = std::max(0, (size_.columns - static_cast<int>(lines[i].size())) / 2);
-        out += "\x1b[" + std::to_string(top + static_cast<int>(i) + 1) + ";" +
-               std::to_string(left + 1) + "H" + lines[i];
+        out += control::cursor_position_in_full(left, top + static_cast<int>(i)) + lines[i];
     }
     send(out);
 }
@@ -223,7 +224,7 @@ void TerminalBackend::suspend() {
         return;
     }
     // The child's output, if any, starts at the top-left, over the screen.
-    send("\x1b[H");
+    send(control::kHome);
     output_.forget_modes();
     session_->suspend();
 }
@@ -239,7 +240,7 @@ void TerminalBackend::hand_over(NextProgram next) {
         move_to_terminals_screen();
     }
     // The colours and the cursor are the next program's now; the cells stay.
-    send("\x1b[H");
+    send(control::kHome);
     output_.forget_modes();
     session_->hand_over();
 }
@@ -249,7 +250,7 @@ void TerminalBackend::move_to_terminals_screen() {
     // The shell's lines go up into the scrollback, and the last frame (the
     // backdrop) covers the emptied screen.
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
-    send("\x1b[" + std::to_string(rows) + "H" + std::string(static_cast<std::size_t>(rows), '\n'));
+    send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
     output_.invalidate_blank();
     if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
         send_frame(*view);

@@ -66,9 +66,9 @@ bool entry_has_direct_colour() {
 void take_output_entries(TerminalCapabilities& caps, const char* term) {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
-    caps.erases_in_background =
-        tigetflag("bce") > 0 && ech != nullptr && without_padding(ech) == "\x1b[%p1%dX";
-    caps.repeats_characters = rep != nullptr && without_padding(rep) == "%p1%c\x1b[%p2%{1}%-%db";
+    caps.erases_in_background = tigetflag("bce") > 0 && ech != nullptr &&
+                                without_padding(ech) == control::kEraseCharactersEntry;
+    caps.repeats_characters = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
     const char* acsc = string_capability("acsc");
     const char* smacs = string_capability("smacs");
     const char* rmacs = string_capability("rmacs");
@@ -104,8 +104,8 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
         caps.show_cursor = without_padding(cnorm);
     }
     // tmux reads SGR reports whatever its terminfo entry says.
-    caps.sgr_mouse = starts_with(kmous, "\x1b[<") || starts_with(term, "xterm") ||
-                     starts_with(term, "tmux") || inside_tmux;
+    caps.sgr_mouse = starts_with(kmous, control::kSgrMouseEntryStart) ||
+                     starts_with(term, "xterm") || starts_with(term, "tmux") || inside_tmux;
     return caps;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/control_sequences.h"
+
 namespace runtime {
 
 // How the sixteen colours are named to the terminal.
@@ -30,10 +32,10 @@ struct TerminalCapabilities {
     Palette palette = Palette::Theme;
     // Switching to the alternate screen and back; empty where there is none
     // (the Linux console), and then the screen is cleared on the way out.
-    std::string enter_alternate_screen = "\x1b[?1049h";
-    std::string leave_alternate_screen = "\x1b[?1049l";
-    std::string hide_cursor = "\x1b[?25l";
-    std::string show_cursor = "\x1b[?25h";
+    std::string enter_alternate_screen{control::kEnterAlternateScreen};
+    std::string leave_alternate_screen{control::kLeaveAlternateScreen};
+    std::string hide_cursor{control::kHideCursor};
+    std::string show_cursor{control::kShowCursor};
     // Mouse reports in the SGR form (1006), which knows every column and
     // which button was released; without it the terminal sends X10 reports.
     bool sgr_mouse = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "terminal/control_sequences.h"
 #include "terminal/vga_palette.h"
 
 namespace runtime {
@@ -21,37 +22,12 @@ void append_number(std::string& out, int value) {
     out += std::to_string(value);
 }
 
-// ESC [ row ; column H, with the parts a terminal takes as 1 left out.
-void cursor_position(std::string& out, int x, int y) {
-    out += "\x1b[";
-    if (y > 0 || x > 0) {
-        append_number(out, y + 1);
-    }
-    if (x > 0) {
-        out += ';';
-        append_number(out, x + 1);
-    }
-    out += 'H';
-}
-
 std::size_t cursor_position_cost(int x, int y) {
-    std::string s;
-    cursor_position(s, x, y);
-    return s.size();
-}
-
-// ESC [ n final, with a count of 1 left out.
-std::string counted(int n, char final_byte) {
-    std::string out = "\x1b[";
-    if (n != 1) {
-        append_number(out, n);
-    }
-    out += final_byte;
-    return out;
+    return control::cursor_position(x, y).size();
 }
 
 std::size_t cursor_forward_cost(int n) {
-    return counted(n, 'C').size();
+    return control::cursor_forward(n).size();
 }
 
 // The shortest relative move between two cells of one row or one column, or
@@ -59,30 +35,29 @@ std::size_t cursor_forward_cost(int n) {
 std::string relative_move(Point from, Point to) {
     if (from.y == to.y) {
         if (to.x > from.x) {
-            return counted(to.x - from.x, 'C');
+            return control::cursor_forward(to.x - from.x);
         }
         const int n = from.x - to.x;
-        std::string back = counted(n, 'D');
+        std::string back = control::cursor_back(n);
         return static_cast<std::size_t>(n) < back.size() ? std::string(n, '\b') : back;
     }
     if (from.x == to.x) {
-        return to.y > from.y ? counted(to.y - from.y, 'B') : counted(from.y - to.y, 'A');
+        return to.y > from.y ? control::cursor_down(to.y - from.y)
+                             : control::cursor_up(from.y - to.y);
     }
     return {};
 }
 
-// Eight colours have no bright backgrounds, and their nearest dark colours
-// would merge areas the forms put side by side. A bright foreground is bold;
-// a bright background takes its dark counterpart, except:
-// - dark grey is as near black as light grey and shows as black, apart from
-//   the light grey list whose arrow button it is;
-// - black on bright white, the colours of every field and list, would be
-//   the black on light grey of the buttons and drop-downs beside them: it is
-//   shown the other way round, bright white on black, and its own highlight,
-//   bright white on black, as black on light grey;
-// - cyan, a window's, would be the light cyan of the frames it stands over:
-//   it shows as green, as near to cyan as blue and light grey, which the
-//   window stands on and holds.
+// Eight colours have no bright backgrounds. A bright foreground is bold, and
+// a bright background takes its dark counterpart, with two exceptions that
+// keep colours apart which would otherwise merge:
+// - black and bright white, the pair farthest apart, would show as black on
+//   light grey, which is a pair of its own: black on bright white is shown
+//   reversed, bright white on black, and bright white on black in turn as
+//   black on light grey;
+// - light cyan takes cyan, and cyan moves to green, as near to it as blue
+//   and light grey are.
+// Dark grey's counterpart is black.
 Pen eight_colour_pen(Colour fore, Colour back) {
     if (fore == Colour::Black && back == Colour::BrightWhite) {
         return Pen{.fore = 37, .back = 40, .bold = true};
@@ -91,12 +66,7 @@ Pen eight_colour_pen(Colour fore, Colour back) {
         return Pen{.fore = 30, .back = 47, .bold = false};
     }
     const int f = number(fore);
-    int b = number(back) & 7;
-    if (back == Colour::DarkGrey) {
-        b = number(Colour::Black);
-    } else if (back == Colour::Cyan) {
-        b = number(Colour::Green);
-    }
+    const int b = back == Colour::Cyan ? number(Colour::Green) : number(back) & 7;
     return Pen{.fore = 30 + kAnsiOfDos[f & 7], .back = 40 + kAnsiOfDos[b], .bold = f >= 8};
 }
 
@@ -179,7 +149,8 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
         // Clears what lies around the screen on a larger terminal too, in the
         // terminal's own colours.
         if (!std::exchange(known_blank_, false)) {
-            out += "\x1b[0m\x1b[2J";
+            out += control::kResetColours;
+            out += control::kClearScreen;
         }
         pen_.reset();
         shown_.emplace();
@@ -258,7 +229,7 @@ void TerminalOutput::go_to(std::string& out, Point to) {
     if (!relative.empty() && relative.size() < cursor_position_cost(cell.x, cell.y)) {
         out += relative;
     } else {
-        cursor_position(out, cell.x, cell.y);
+        out += control::cursor_position(cell.x, cell.y);
     }
     terminal_cursor_ = to;
 }
@@ -284,13 +255,13 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     // never ends a row: tmux leaves an erased end of a row out of what it
     // captures of the pane, so the row's last cell is written after it.
     const int erased = to_row_end ? count - 1 : count;
-    const std::string erase = counted(erased, 'X');
+    const std::string erase = control::erase_characters(erased);
     const std::size_t erase_cost =
         erases_in_background_ && glyph == " " && count > 1
             ? erase.size() + cursor_forward_cost(erased) + (to_row_end ? glyph.size() : 0)
             : SIZE_MAX;
     // terminfo's repeat takes one byte, and tmux repeats only ASCII.
-    const std::string repeat = counted(count - 1, 'b');
+    const std::string repeat = control::repeat_last(count - 1);
     const std::size_t repeat_cost =
         repeats_characters_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch) && count > 1
             ? glyph.size() + repeat.size()
@@ -302,7 +273,7 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
         set_pen(out, pen_of(cell));
         out += erase;
         if (to_row_end) {
-            out += counted(erased, 'C');
+            out += control::cursor_forward(erased);
             put_cell(out, x + erased, y, cell);
         }
     } else {
@@ -378,7 +349,7 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
             add_colour(pen.back, 48);
         }
     }
-    out += "\x1b[" + params + "m";
+    out += control::graphic_rendition(params);
     pen_ = pen;
 }
 
@@ -389,7 +360,7 @@ void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& 
         go_to(out, *cursor);
     }
     if (cursor_visible_ != visible) {
-        out += visible ? "\x1b[?25h" : "\x1b[?25l";
+        out += visible ? control::kShowCursor : control::kHideCursor;
         cursor_visible_ = visible;
     }
 }

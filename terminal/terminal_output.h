@@ -31,8 +31,8 @@ struct Pen {
 
 // The pen showing DOS colours on a terminal of `colours` colours: with 16 or
 // more, the bright colours by the aixterm codes; with fewer, a bright
-// foreground as bold and a bright background as the nearest dark colour that
-// keeps the areas of the forms apart.
+// foreground as bold and a bright background as its dark counterpart, apart
+// from the pairs that would then merge with another.
 Pen pen_for(Colour fore, Colour back, int colours);
 // The same with the palette's colours: the theme's as above, the nearest of
 // the fixed 256-colour palette, or the VGA values in direct colour.

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/control_sequences.h"
+
 namespace runtime {
 namespace {
 
@@ -261,21 +263,21 @@ struct ModeStrings {
 };
 
 ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
-    std::string mouse = "\x1b[?1000h\x1b[?1002h";
-    std::string mouse_off = "\x1b[?1002l\x1b[?1000l";
-    if (capabilities.sgr_mouse) {
-        mouse += "\x1b[?1006h";
-        mouse_off = "\x1b[?1006l" + mouse_off;
-    }
+    using namespace control;
     ModeStrings modes;
     modes.enter_screen = capabilities.enter_alternate_screen;
     // Cleared in the terminal's own colours before it is left: where the
     // alternate screen is not there after all (GNU screen without
     // altscreen, the Linux console) no part of a form stays behind, and on a
     // real one nobody sees it.
-    modes.leave_screen = "\x1b[0m\x1b[H\x1b[2J" + capabilities.leave_alternate_screen;
-    modes.enter_modes = "\x1b[?7l" + capabilities.hide_cursor + mouse + "\x1b[?2004h";
-    modes.leave_modes = "\x1b[?2004l" + mouse_off + "\x1b[0m\x1b[?7h" + capabilities.show_cursor;
+    modes.leave_screen = std::string(kResetColours) + std::string(kHome) +
+                         std::string(kClearScreen) + capabilities.leave_alternate_screen;
+    modes.enter_modes = std::string(auto_wrap(false)) + capabilities.hide_cursor +
+                        mouse_reports(true, capabilities.sgr_mouse) +
+                        std::string(bracketed_paste(true));
+    modes.leave_modes = std::string(bracketed_paste(false)) +
+                        mouse_reports(false, capabilities.sgr_mouse) + std::string(kResetColours) +
+                        std::string(auto_wrap(true)) + capabilities.show_cursor;
     return modes;
 }
 

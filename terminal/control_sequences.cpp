@@ -1,0 +1,87 @@
+#include "terminal/control_sequences.h"
+
+namespace runtime::control {
+namespace {
+
+constexpr std::string_view kIntroducer = "\x1b[";
+
+// CSI n final, with a count of 1 left out.
+std::string counted(int n, char final_byte) {
+    std::string out(kIntroducer);
+    if (n != 1) {
+        out += std::to_string(n);
+    }
+    out += final_byte;
+    return out;
+}
+
+}  // namespace
+
+std::string cursor_position(int x, int y) {
+    std::string out(kIntroducer);
+    if (y > 0 || x > 0) {
+        out += std::to_string(y + 1);
+    }
+    if (x > 0) {
+        out += ';';
+        out += std::to_string(x + 1);
+    }
+    out += 'H';
+    return out;
+}
+
+std::string cursor_position_in_full(int x, int y) {
+    return std::string(kIntroducer) + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
+}
+
+std::string cursor_to_row(int y) {
+    return std::string(kIntroducer) + std::to_string(y + 1) + "H";
+}
+
+std::string cursor_forward(int n) {
+    return counted(n, 'C');
+}
+
+std::string cursor_back(int n) {
+    return counted(n, 'D');
+}
+
+std::string cursor_down(int n) {
+    return counted(n, 'B');
+}
+
+std::string cursor_up(int n) {
+    return counted(n, 'A');
+}
+
+std::string erase_characters(int n) {
+    return counted(n, 'X');
+}
+
+std::string repeat_last(int n) {
+    return counted(n, 'b');
+}
+
+std::string graphic_rendition(std::string_view parameters) {
+    std::string out(kIntroducer);
+    out += parameters;
+    out += 'm';
+    return out;
+}
+
+std::string_view auto_wrap(bool on) {
+    return on ? "\x1b[?7h" : "\x1b[?7l";
+}
+
+std::string mouse_reports(bool on, bool sgr) {
+    if (on) {
+        return sgr ? "\x1b[?1000h\x1b[?1002h\x1b[?1006h" : "\x1b[?1000h\x1b[?1002h";
+    }
+    return sgr ? "\x1b[?1006l\x1b[?1002l\x1b[?1000l" : "\x1b[?1002l\x1b[?1000l";
+}
+
+std::string_view bracketed_paste(bool on) {
+    return on ? "\x1b[?2004h" : "\x1b[?2004l";
+}
+
+}  // namespace runtime::control

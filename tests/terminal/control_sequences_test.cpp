@@ -1,0 +1,52 @@
+#include "terminal/control_sequences.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace runtime::control {
+namespace {
+
+TEST(ControlSequences, CursorMovesLeaveOutWhatTheTerminalTakesAsOne) {
+    struct Case {
+        std::string got;
+        std::string want;
+    };
+    for (const auto& c : {
+             Case{cursor_position(0, 0), "\x1b[H"},
+             Case{cursor_position(0, 4), "\x1b[5H"},
+             Case{cursor_position(9, 0), "\x1b[1;10H"},
+             Case{cursor_position(79, 24), "\x1b[25;80H"},
+             Case{cursor_position_in_full(0, 0), "\x1b[1;1H"},
+             Case{cursor_position_in_full(9, 4), "\x1b[5;10H"},
+             Case{cursor_to_row(0), "\x1b[1H"},
+             Case{cursor_to_row(24), "\x1b[25H"},
+             Case{cursor_forward(1), "\x1b[C"},
+             Case{cursor_forward(12), "\x1b[12C"},
+             Case{cursor_back(1), "\x1b[D"},
+             Case{cursor_back(3), "\x1b[3D"},
+             Case{cursor_down(2), "\x1b[2B"},
+             Case{cursor_up(1), "\x1b[A"},
+             Case{erase_characters(1), "\x1b[X"},
+             Case{erase_characters(79), "\x1b[79X"},
+             Case{repeat_last(1), "\x1b[b"},
+             Case{repeat_last(78), "\x1b[78b"},
+             Case{graphic_rendition("0;1;37;40"), "\x1b[0;1;37;40m"},
+         }) {
+        EXPECT_EQ(c.got, c.want);
+    }
+}
+
+TEST(ControlSequences, ModesGoOffInTheReverseOrder) {
+    EXPECT_EQ(auto_wrap(false), "\x1b[?7l");
+    EXPECT_EQ(auto_wrap(true), "\x1b[?7h");
+    EXPECT_EQ(bracketed_paste(true), "\x1b[?2004h");
+    EXPECT_EQ(bracketed_paste(false), "\x1b[?2004l");
+    EXPECT_EQ(mouse_reports(true, false), "\x1b[?1000h\x1b[?1002h");
+    EXPECT_EQ(mouse_reports(false, false), "\x1b[?1002l\x1b[?1000l");
+    EXPECT_EQ(mouse_reports(true, true), "\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+    EXPECT_EQ(mouse_reports(false, true), "\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+}
+
+}  // namespace
+}  // namespace runtime::control
