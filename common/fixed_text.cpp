@@ -1,5 +1,7 @@
 #include "common/fixed_text.h"
 
+#include <utility>
+
 namespace common {
 
 std::string join_blocks(std::span<const TextBlock> blocks) {
@@ -11,6 +13,10 @@ std::string join_blocks(std::span<const TextBlock> blocks) {
         }
     }
     return text;
+}
+
+void restore_fixed_text(runtime::TextBox& box, std::string text) {
+    box.set_text(std::move(text));
 }
 
 }  // namespace common

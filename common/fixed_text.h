@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "forms/text_box.h"
+
 namespace common {
 
 // The two separators of the fixed texts both programs show in a multi-line
@@ -20,5 +22,10 @@ struct TextBlock {
 
 // The blocks in order, each line followed by its separator, in one string.
 std::string join_blocks(std::span<const TextBlock> blocks);
+
+// Undoes an edit of a box that shows a fixed text by assigning the text again.
+// That assignment raises Change once more, and the next one finds the text
+// equal and raises nothing.
+void restore_fixed_text(runtime::TextBox& box, std::string text);
 
 }  // namespace common

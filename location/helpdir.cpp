@@ -112,11 +112,8 @@ void Helpdir::Form_Load() {
     Text1.set_text(help_text());
 }
 
-// Every edit is undone by assigning the fixed text again. That assignment
-// raises Change once more, and the next one finds the text equal and raises
-// nothing.
 void Helpdir::Text1_Change() {
-    Form_Load();
+    common::restore_fixed_text(Text1, help_text());
 }
 
 void Helpdir::Command1_Click() {

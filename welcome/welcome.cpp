@@ -115,11 +115,8 @@ void Welcome::Form_Load() {
     Text1.set_text(welcome_text());
 }
 
-// Every edit is undone by assigning the fixed text again. That assignment
-// raises Change once more, and the next one finds the text equal and raises
-// nothing.
 void Welcome::Text1_Change() {
-    Form_Load();
+    common::restore_fixed_text(Text1, welcome_text());
 }
 
 // A failing chain (no PLACIFY.EXE, or one that cannot be read) is not trapped:
