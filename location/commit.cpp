@@ -39,11 +39,11 @@ void commit(Installd& form) {
         return;
     }
 
-    // The trapped steps. Error 75 skips the failing step (an existing target
-    // directory is refused with it); any other error ends the commit. DIR.DAT
+    // The trapped statements. Error 75 skips the failing statement (an existing
+    // target directory is refused with it); any other error ends the commit. DIR.DAT
     // is replaced only when its close succeeds, so a failure while it is
     // written keeps the previous record.
-    const std::array<std::function<void()>, 12> steps = {
+    const std::array<std::function<void()>, 12> statements = {
         [&] { dos.make_directory(typed_target); },
         [&] { destination = record_copy_destination(typed_target); },
         [&] { record.create(dos, kRecordFile); },
@@ -64,9 +64,9 @@ void commit(Installd& form) {
         },
         [&] { marker.close(); },
     };
-    for (const auto& step : steps) {
+    for (const auto& statement : statements) {
         try {
-            step();
+            statement();
         } catch (const dos::RunError& error) {
             if (error.number() == dos::err::kPathFileAccessError) {
                 continue;

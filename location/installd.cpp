@@ -1,5 +1,8 @@
 #include "location/installd.h"
 
+#include <array>
+#include <functional>
+
 #include "dos/run_error.h"
 #include "location/commit.h"
 #include "location/helpdir.h"
@@ -33,29 +36,32 @@ Installd::Installd(runtime::Application& app)
     Quit.on_click = [this] { Quit_Click(); };
 }
 
-// Takes the previous answers from the record. Any failing step replaces all
-// three answers by the defaults, silently, and the next step goes on with them.
+// Takes the previous answers from the record. Any failing statement replaces
+// all three answers by the defaults, silently, and the next statement goes on
+// with them.
 void Installd::Form_Load() {
     Answers answers;
     InputFile record;
-    const auto step = [&answers](const auto& statement) {
+    const std::array<std::function<void()>, 10> statements = {
+        [&] { record.open(app().dos(), kRecordFile); },
+        [&] { answers.source = record.read_line(); },
+        [&] { answers.target = record.read_line(); },
+        [&] { answers.network_drive = record.read_line(); },
+        [&] { record.close(); },
+        [&] { Drive1.set_drive(answers.source); },
+        [&] { Dir1.set_path(answers.source); },
+        // The source as recorded, so that its trailing backslash stays visible.
+        [&] { DirPath.set_text(answers.source); },
+        [&] { Text3.set_text(answers.target); },
+        [&] { Drive3.set_drive(answers.network_drive); },
+    };
+    for (const auto& statement : statements) {
         try {
             statement();
         } catch (const dos::RunError&) {
             answers = default_answers();
         }
-    };
-    step([&] { record.open(app().dos(), kRecordFile); });
-    step([&] { answers.source = record.read_line(); });
-    step([&] { answers.target = record.read_line(); });
-    step([&] { answers.network_drive = record.read_line(); });
-    step([&] { record.close(); });
-    step([&] { Drive1.set_drive(answers.source); });
-    step([&] { Dir1.set_path(answers.source); });
-    // The source as recorded, so that its trailing backslash stays visible.
-    step([&] { DirPath.set_text(answers.source); });
-    step([&] { Text3.set_text(answers.target); });
-    step([&] { Drive3.set_drive(answers.network_drive); });
+    }
 }
 
 void Installd::Drive1_Change() {
