@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -82,29 +84,32 @@ TEST(Codepage, MalformedOrForeignUtf8IsRefused) {
     }
 }
 
+// The capital of a letter is Unicode's (as the C library's UTF-8 locale has
+// it) where the code page holds it, and the letter itself where it holds none,
+// apart from DOS's own choices: the letters with no capital here that DOS
+// writes as the plain capital, and the two it leaves as they are.
 TEST(Codepage, UpperCasing) {
-    const std::pair<std::uint8_t, std::uint8_t> pairs[] = {
-        {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
-        {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
-        {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
-        {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
-        {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
-        {0xE7, 0xE8}, {0xEC, 0xED},
+    const std::locale utf8("C.UTF-8");
+    const std::pair<std::uint8_t, std::uint8_t> dos_own[] = {
+        {0x98, 'Y'},   // y with diaeresis: its capital is not in the code page
+        {0xA6, 'A'},   // feminine ordinal
+        {0xA7, 'O'},   // masculine ordinal
+        {0xD0, 0xD0},  // small eth stays
+        {0xD5, 0xD5},  // dotless i stays
     };
-    std::set<int> changed;
-    for (auto [small, capital] : pairs) {
-        EXPECT_EQ(base::to_upper(small), capital) << int(small);
-        changed.insert(small);
-    }
-    for (int b = 'a'; b <= 'z'; ++b) {
-        EXPECT_EQ(base::to_upper(static_cast<std::uint8_t>(b)), b - 32);
-        changed.insert(b);
-    }
-    // Every other byte stays, including the capitals and the lone 0xE1 (sharp s).
     for (int b = 0; b < 256; ++b) {
-        if (!changed.contains(b)) {
-            EXPECT_EQ(base::to_upper(static_cast<std::uint8_t>(b)), b) << b;
+        const auto byte = static_cast<std::uint8_t>(b);
+        const char32_t letter = base::cp850_to_unicode(byte);
+        const auto capital =
+            static_cast<char32_t>(std::toupper(static_cast<wchar_t>(letter), utf8));
+        const std::optional<std::uint8_t> in_code_page = base::unicode_to_cp850(capital);
+        std::uint8_t expected = capital != letter && in_code_page ? *in_code_page : byte;
+        for (const auto& [small, dos_capital] : dos_own) {
+            if (small == byte) {
+                expected = dos_capital;
+            }
         }
+        EXPECT_EQ(int(base::to_upper(byte)), int(expected)) << b;
     }
     EXPECT_EQ(base::to_upper("c:\\sentrivo\\m\x81nchen 1,\"x\""),
               "C:\\SENTRIVO\\M\x9ANCHEN 1,\"X\"");
