@@ -64,12 +64,17 @@ esac
 # keeps them (screen leaves the COLORTERM of the terminal it runs in); inside
 # tmux, which reads direct colours, it takes them.
 # run_with ENV-ARGUMENTS: WELCOME again, with env's options and assignments.
+# The new session starts before the old one ends: a server left without a
+# session exits, and a client that meets it going fails.
 run_with() {
-    tmx kill-session -t "$session"
+    local old=$session
+    session="$old-$((++runs))"
     tmx new-session -d -s "$session" -x 80 -y 25 -c "$disk" \
         "env $1 TERM=$term LANG=C LC_ALL= LC_CTYPE= DOS_DRIVES='C=$disk' ./WELCOME.EXE; sleep 30"
+    tmx kill-session -t "$old"
     wait_for "Installation"
 }
+runs=0
 case $term in
     xterm* | tmux*)
         run_with COLORTERM=truecolor
