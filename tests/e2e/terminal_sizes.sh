@@ -147,8 +147,10 @@ start WELCOME 80 25
 wait_for "Quit"
 settle
 full=$(pane)
-tmx kill-session -t "$session"
+# The new session first: a server left without one would exit.
+old=$session
 start WELCOME 120 40
+tmx kill-session -t "$old"
 wait_for "Quit"
 settle
 large=$(pane)
