@@ -4,8 +4,8 @@
 
 namespace runtime {
 
-CommandButton::CommandButton(Container& container, Settings settings)
-    : Control(container, std::move(settings)) {}
+CommandButton::CommandButton(Container& container, CommandButtonSettings settings)
+    : Control(container, common_settings(settings)), settings_(std::move(settings)) {}
 
 // Pressing is an action on the form, not a look at the button.
 // NOLINTNEXTLINE(readability-make-member-function-const)

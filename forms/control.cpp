@@ -4,8 +4,8 @@
 
 namespace runtime {
 
-Control::Control(Container& container, Settings settings)
-    : settings_(std::move(settings)), container_(container), form_(container.form()) {
+Control::Control(Container& container, ControlSettings settings)
+    : common_(settings), container_(container), form_(container.form()) {
     form_.add_control(*this);
 }
 
@@ -15,8 +15,8 @@ Control::~Control() {
 
 Rect Control::bounds() const {
     const Rect client = container_.client_area();
-    return Rect{client.left + settings_.left, client.top + settings_.top, settings_.width,
-                settings_.height};
+    return Rect{client.left + common_.left, client.top + common_.top, common_.width,
+                common_.height};
 }
 
 void Control::set_focus() {

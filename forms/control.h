@@ -13,24 +13,34 @@ namespace runtime {
 class Form;
 class Control;
 
-// The design settings of a control, as the form tables give them. Caption and
-// Text share one field. Settings a kind does not have are ignored by it.
-struct Settings {
+// What every control has of its design settings: where it stands, in cells
+// from the top-left of its container's client area, and its place in the tab
+// order. Each kind has a settings struct of its own with exactly the settings
+// it has (TextBoxSettings, CommandButtonSettings, FrameSettings,
+// DriveListSettings, DirListSettings), written flat so that a form's table
+// reads as designated initialisers; the kind hands this part to Control.
+struct ControlSettings {
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    std::string text;  // Caption or Text
-    Colour back_color = Colour::LightGrey;
-    Colour fore_color = Colour::Black;
-    int border_style = 0;  // 0 none, 1 single
     int tab_index = 0;
-    bool tab_stop = true;
-    bool multi_line = false;
-    int scroll_bars = 0;  // 0 none, 2 vertical
-    bool is_default = false;
-    bool is_cancel = false;
+    bool tab_stop = false;  // a kind without TabStop never has one
 };
+
+// The common part of a kind's settings.
+template <typename KindSettings>
+ControlSettings common_settings(const KindSettings& settings) {
+    ControlSettings common{.left = settings.left,
+                           .top = settings.top,
+                           .width = settings.width,
+                           .height = settings.height,
+                           .tab_index = settings.tab_index};
+    if constexpr (requires { settings.tab_stop; }) {
+        common.tab_stop = settings.tab_stop;
+    }
+    return common;
+}
 
 // Enter pressed without Ctrl or Alt: the only Enter that clicks a button.
 inline bool is_plain_enter(const KeyEvent& key) {
@@ -51,18 +61,17 @@ class Container {
 // created with the design settings; the form keeps them in control order.
 class Control {
   public:
-    Control(Container& container, Settings settings);
+    Control(Container& container, ControlSettings settings);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
     Form& form() { return form_; }
-    const Settings& settings() const { return settings_; }
     // Where the control stands on the screen.
     Rect bounds() const;
 
-    int tab_index() const { return settings_.tab_index; }
-    bool tab_stop() const { return settings_.tab_stop; }
+    int tab_index() const { return common_.tab_index; }
+    bool tab_stop() const { return common_.tab_stop; }
     virtual bool can_take_focus() const { return true; }
 
     // Enter and Esc: whichever control has the focus, the form activates its
@@ -105,9 +114,9 @@ class Control {
   protected:
     Container& container() { return container_; }
     const Container& container() const { return container_; }
-    Settings settings_;
 
   private:
+    ControlSettings common_;
     Container& container_;
     Form& form_;
 };

@@ -91,8 +91,8 @@ class CurrentDirectoryKeeper {
 
 }  // namespace
 
-DirList::DirList(Container& container, Settings settings)
-    : Control(container, std::move(settings)), dos_(form().app().dos()) {
+DirList::DirList(Container& container, DirListSettings settings)
+    : Control(container, common_settings(settings)), settings_(settings), dos_(form().app().dos()) {
     path_ = dos_.current_directory(dos_.current_drive());
     chain_ = chain_of(path_);
     // The highlight needs no listing: the chain comes first.

@@ -12,12 +12,26 @@
 
 namespace runtime {
 
+// A directory list has no caption, no text and no BorderStyle.
+struct DirListSettings {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Colour back_color = Colour::LightGrey;
+    Colour fore_color = Colour::Black;
+    int tab_index = 0;
+    bool tab_stop = true;
+};
+
 // The directory list: the chain of directories from the root down to its
 // path, then the path's subdirectories. The arrows move the highlight; Enter
 // or a double-click opens the highlighted directory.
 class DirList : public Control {
   public:
-    DirList(Container& container, Settings settings);
+    DirList(Container& container, DirListSettings settings);
+
+    const DirListSettings& settings() const { return settings_; }
 
     // The full path in capitals: "C:\" for a root, else "C:\A\B".
     const std::string& path() const { return path_; }
@@ -69,6 +83,7 @@ class DirList : public Control {
     // The entry at a screen row, or entry_count() when none is there.
     std::size_t entry_at(int y) const;
 
+    DirListSettings settings_;
     dos::Services& dos_;
     std::string path_;
     // "C:\", then one name per level down to the path.

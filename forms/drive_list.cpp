@@ -22,17 +22,17 @@ char letter_of(const std::string& entry) {
 
 // The arrow button stands out from the list in the grey of a button, or in
 // dark grey where the list itself is light grey.
-Colour arrow_back(const Settings& settings) {
+Colour arrow_back(const DriveListSettings& settings) {
     return settings.back_color == Colour::LightGrey ? Colour::DarkGrey : Colour::LightGrey;
 }
-Colour arrow_fore(const Settings& settings) {
+Colour arrow_fore(const DriveListSettings& settings) {
     return settings.back_color == Colour::LightGrey ? Colour::BrightWhite : Colour::Black;
 }
 
 }  // namespace
 
-DriveList::DriveList(Container& container, Settings settings)
-    : Control(container, std::move(settings)) {
+DriveList::DriveList(Container& container, DriveListSettings settings)
+    : Control(container, common_settings(settings)), settings_(settings) {
     dos::Services& dos = form().app().dos();
     for (const dos::Drive& d : dos.drives()) {
         entries_.push_back(dos::drive_list_entry(d));

@@ -11,12 +11,26 @@
 
 namespace runtime {
 
+// A drive list has no caption, no text and no BorderStyle.
+struct DriveListSettings {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Colour back_color = Colour::LightGrey;
+    Colour fore_color = Colour::Black;
+    int tab_index = 0;
+    bool tab_stop = true;
+};
+
 // A one-line drop-down list of the drives that exist, A: to Z:. Each entry is
 // the letter and a colon, then " [label]" or " [network name]" where the drive
 // has one. At creation the current DOS drive is selected.
 class DriveList : public Control {
   public:
-    DriveList(Container& container, Settings settings);
+    DriveList(Container& container, DriveListSettings settings);
+
+    const DriveListSettings& settings() const { return settings_; }
 
     // The drive value: the text of the selected entry.
     const std::string& drive() const;
@@ -61,6 +75,7 @@ class DriveList : public Control {
     std::size_t overlay_rows() const;
     bool overlay_scrolls() const { return entries_.size() > overlay_rows(); }
 
+    DriveListSettings settings_;
     std::vector<std::string> entries_;
     std::size_t selected_ = 0;
     bool open_ = false;

@@ -5,7 +5,8 @@
 
 namespace runtime {
 
-Frame::Frame(Container& container, Settings settings) : Control(container, std::move(settings)) {}
+Frame::Frame(Container& container, FrameSettings settings)
+    : Control(container, common_settings(settings)), settings_(std::move(settings)) {}
 
 Rect Frame::client_area() const {
     const Rect outer = bounds();
@@ -18,7 +19,7 @@ void Frame::draw(ScreenBuffer& screen) const {
     const ClipScope clip(screen, area);
     screen.fill(area, ' ', settings_.fore_color, settings_.back_color);
     draw_single_box(screen, area, settings_.fore_color, settings_.back_color);
-    screen.write(area.left + 1, area.top, settings_.text, settings_.fore_color,
+    screen.write(area.left + 1, area.top, settings_.caption, settings_.fore_color,
                  settings_.back_color);
 }
 

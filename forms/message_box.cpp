@@ -18,12 +18,19 @@ constexpr int kButtonHeight = 3;
 // One line of the message, as a control that never takes the focus.
 class MessageBoxForm::MessageLine : public Control {
   public:
-    using Control::Control;
+    MessageLine(Container& container, int top, std::string text)
+        : Control(container,
+                  ControlSettings{
+                      .left = 1, .top = top, .width = static_cast<int>(text.size()), .height = 1}),
+          text_(std::move(text)) {}
     bool can_take_focus() const override { return false; }
     void draw(ScreenBuffer& screen) const override {
         const ClipScope clip(screen, bounds());
-        screen.write(bounds().left, bounds().top, settings_.text, kBoxFore, kBoxBack);
+        screen.write(bounds().left, bounds().top, text_, kBoxFore, kBoxBack);
     }
+
+  private:
+    std::string text_;
 };
 
 std::vector<std::string> MessageBoxForm::split_lines(std::string_view message) {
@@ -65,18 +72,18 @@ FormSettings box_settings(const Rect& box, std::string_view title) {
                         .border_style = 1};
 }
 
-Settings button_settings(const Rect& box, std::size_t line_count) {
+CommandButtonSettings button_settings(const Rect& box, std::size_t line_count) {
     // In client coordinates, one cell inside the border: a blank row, the
     // lines, a blank row, then the button.
-    return Settings{.left = (box.width - kButtonWidth) / 2 - 1,
-                    .top = static_cast<int>(line_count) + 2,
-                    .width = kButtonWidth,
-                    .height = kButtonHeight,
-                    .text = "OK",
-                    .back_color = Colour::Cyan,
-                    .tab_index = 0,
-                    .is_default = true,
-                    .is_cancel = true};
+    return CommandButtonSettings{.left = (box.width - kButtonWidth) / 2 - 1,
+                                 .top = static_cast<int>(line_count) + 2,
+                                 .width = kButtonWidth,
+                                 .height = kButtonHeight,
+                                 .caption = "OK",
+                                 .back_color = Colour::Cyan,
+                                 .tab_index = 0,
+                                 .is_default = true,
+                                 .is_cancel = true};
 }
 
 }  // namespace
@@ -90,13 +97,7 @@ MessageBoxForm::MessageBoxForm(Application& app, const std::vector<std::string>&
       OK(*this, button_settings(bounds(), lines.size())) {
     int top = 1;
     for (const auto& line : lines) {
-        line_controls_.push_back(
-            std::make_unique<MessageLine>(*this, Settings{.left = 1,
-                                                          .top = top++,
-                                                          .width = static_cast<int>(line.size()),
-                                                          .height = 1,
-                                                          .text = line,
-                                                          .tab_stop = false}));
+        line_controls_.push_back(std::make_unique<MessageLine>(*this, top++, line));
     }
     OK.on_click = [this] { this->app().unload(*this); };
 }

@@ -28,8 +28,10 @@ std::size_t whole_position(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-TextBox::TextBox(Container& container, Settings settings)
-    : Control(container, std::move(settings)), text_(settings_.text) {
+TextBox::TextBox(Container& container, TextBoxSettings settings)
+    : Control(container, common_settings(settings)),
+      settings_(std::move(settings)),
+      text_(settings_.text) {
     relayout();
 }
 

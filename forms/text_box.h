@@ -13,12 +13,29 @@
 
 namespace runtime {
 
+struct TextBoxSettings {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::string text;
+    Colour back_color = Colour::LightGrey;
+    Colour fore_color = Colour::Black;
+    int border_style = 0;  // 0 none, 1 single
+    int tab_index = 0;
+    bool tab_stop = true;
+    bool multi_line = false;
+    int scroll_bars = 0;  // 0 none, 2 vertical
+};
+
 // A text box: one line that scrolls sideways, or several lines (MultiLine)
 // with a vertical scroll bar (ScrollBars 2) that break at the box width at the
 // last blank, at CR LF and at a lone CR.
 class TextBox : public Control {
   public:
-    TextBox(Container& container, Settings settings);
+    TextBox(Container& container, TextBoxSettings settings);
+
+    const TextBoxSettings& settings() const { return settings_; }
 
     const std::string& text() const { return text_; }
     // Assigning the text it already holds changes nothing and raises no Change.
@@ -44,6 +61,7 @@ class TextBox : public Control {
     std::size_t first_column() const { return first_column_; }
 
   private:
+    TextBoxSettings settings_;
     std::string text_;
     std::size_t caret_ = 0;
     std::size_t first_row_ = 0;     // multi-line: the display row at the top

@@ -41,7 +41,7 @@ class Helpdir : public runtime::Form {
                                      .top = 14,
                                      .width = 10,
                                      .height = 3,
-                                     .text = "OK",
+                                     .caption = "OK",
                                      .back_color = runtime::Colour::LightGrey,
                                      .tab_index = 1,
                                      .tab_stop = true}};

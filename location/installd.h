@@ -49,7 +49,7 @@ class Installd : public runtime::Form {
                                      .top = 21,
                                      .width = 12,
                                      .height = 3,
-                                     .text = "OK",
+                                     .caption = "OK",
                                      .back_color = runtime::Colour::LightGrey,
                                      .tab_index = 6,
                                      .tab_stop = true}};
@@ -58,7 +58,7 @@ class Installd : public runtime::Form {
                                      .top = 21,
                                      .width = 12,
                                      .height = 3,
-                                     .text = "Help",
+                                     .caption = "Help",
                                      .back_color = runtime::Colour::LightGrey,
                                      .tab_index = 8,
                                      .tab_stop = true}};
@@ -67,7 +67,7 @@ class Installd : public runtime::Form {
                            .top = 4,
                            .width = 42,
                            .height = 10,
-                           .text = "Installing From:",
+                           .caption = "Installing From:",
                            .back_color = runtime::Colour::LightCyan,
                            .fore_color = runtime::Colour::Black,
                            .tab_index = 11}};
@@ -76,7 +76,6 @@ class Installd : public runtime::Form {
                            .top = 2,
                            .width = 36,
                            .height = 6,
-                           .text = "",
                            .back_color = runtime::Colour::BrightWhite,
                            .fore_color = runtime::Colour::Black,
                            .tab_index = 3,
@@ -86,7 +85,7 @@ class Installd : public runtime::Form {
                            .top = 15,
                            .width = 42,
                            .height = 3,
-                           .text = "Installing To:",
+                           .caption = "Installing To:",
                            .back_color = runtime::Colour::LightCyan,
                            .fore_color = runtime::Colour::Black,
                            .tab_index = 12}};
@@ -106,7 +105,7 @@ class Installd : public runtime::Form {
                            .top = 4,
                            .width = 28,
                            .height = 10,
-                           .text = "Network Drive:",
+                           .caption = "Network Drive:",
                            .back_color = runtime::Colour::LightCyan,
                            .fore_color = runtime::Colour::Black,
                            .tab_index = 9}};
@@ -115,7 +114,6 @@ class Installd : public runtime::Form {
                                .top = 0,
                                .width = 23,
                                .height = 1,
-                               .text = "",
                                .back_color = runtime::Colour::BrightWhite,
                                .fore_color = runtime::Colour::Black,
                                .tab_index = 1,
@@ -125,7 +123,6 @@ class Installd : public runtime::Form {
                                .top = 1,
                                .width = 23,
                                .height = 1,
-                               .text = "",
                                .back_color = runtime::Colour::BrightWhite,
                                .fore_color = runtime::Colour::Black,
                                .tab_index = 5,
@@ -146,7 +143,7 @@ class Installd : public runtime::Form {
                                  .top = 21,
                                  .width = 12,
                                  .height = 3,
-                                 .text = "Quit",
+                                 .caption = "Quit",
                                  .back_color = runtime::Colour::LightGrey,
                                  .tab_index = 7,
                                  .tab_stop = true}};

@@ -53,7 +53,7 @@ class Demo : public runtime::Form {
                                  .top = 8,
                                  .width = 12,
                                  .height = 3,
-                                 .text = "Show",
+                                 .caption = "Show",
                                  .back_color = Colour::LightGrey,
                                  .tab_index = 1,
                                  .is_default = true}};
@@ -62,7 +62,7 @@ class Demo : public runtime::Form {
                                  .top = 8,
                                  .width = 12,
                                  .height = 3,
-                                 .text = "Fail",
+                                 .caption = "Fail",
                                  .back_color = Colour::LightGrey,
                                  .tab_index = 2}};
     runtime::CommandButton Quit{*this,
@@ -70,9 +70,8 @@ class Demo : public runtime::Form {
                                  .top = 8,
                                  .width = 12,
                                  .height = 3,
-                                 .text = "Quit",
+                                 .caption = "Quit",
                                  .back_color = Colour::LightRed,
-                                 .fore_color = Colour::Yellow,
                                  .tab_index = 3,
                                  .is_cancel = true}};
 };

@@ -41,7 +41,7 @@ class Welcome : public runtime::Form {
                                .top = 21,
                                .width = 10,
                                .height = 3,
-                               .text = "OK",
+                               .caption = "OK",
                                .back_color = runtime::Colour::LightGrey,
                                .tab_index = 1,
                                .tab_stop = true,
@@ -51,7 +51,7 @@ class Welcome : public runtime::Form {
                                      .top = 21,
                                      .width = 10,
                                      .height = 3,
-                                     .text = "Quit",
+                                     .caption = "Quit",
                                      .back_color = runtime::Colour::LightGrey,
                                      .tab_index = 2,
                                      .tab_stop = true}};

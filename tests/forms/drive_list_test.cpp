@@ -304,12 +304,8 @@ TEST_F(DriveListTest, LongDropDownScrollsEightAtATime) {
 }
 
 // A drive list on the last row: its drop-down opens above it.
-runtime::Settings bottom_row() {
-    runtime::Settings settings;
-    settings.top = 24;
-    settings.width = 20;
-    settings.height = 1;
-    return settings;
+runtime::DriveListSettings bottom_row() {
+    return {.top = 24, .width = 20, .height = 1};
 }
 
 class BottomDriveForm : public runtime::Form {

@@ -91,15 +91,15 @@ class Dialog : public runtime::Form {
                                   .top = 1,
                                   .width = 8,
                                   .height = 1,
-                                  .text = "Close",
+                                  .caption = "Close",
                                   .tab_index = 0,
                                   .is_cancel = true}};
     runtime::CommandButton Hide{
-        *this, {.left = 10, .top = 1, .width = 8, .height = 1, .text = "Hide", .tab_index = 1}};
+        *this, {.left = 10, .top = 1, .width = 8, .height = 1, .caption = "Hide", .tab_index = 1}};
     runtime::CommandButton Fail{
-        *this, {.left = 1, .top = 3, .width = 8, .height = 1, .text = "Fail", .tab_index = 2}};
+        *this, {.left = 1, .top = 3, .width = 8, .height = 1, .caption = "Fail", .tab_index = 2}};
     runtime::CommandButton Mark{
-        *this, {.left = 10, .top = 3, .width = 8, .height = 1, .text = "Mark", .tab_index = 3}};
+        *this, {.left = 10, .top = 3, .width = 8, .height = 1, .caption = "Mark", .tab_index = 3}};
     int loads = 0;
     bool marked = false;
 };
@@ -147,16 +147,16 @@ class Main : public runtime::Form {
                            .top = 2,
                            .width = 30,
                            .height = 7,
-                           .text = "Group",
+                           .caption = "Group",
                            .back_color = Colour::LightGrey}};
     runtime::CommandButton A{
-        Frame1, {.left = 2, .top = 1, .width = 10, .height = 3, .text = "A", .tab_index = 2}};
+        Frame1, {.left = 2, .top = 1, .width = 10, .height = 3, .caption = "A", .tab_index = 2}};
     runtime::CommandButton B{*this,
                              {.left = 40,
                               .top = 2,
                               .width = 10,
                               .height = 3,
-                              .text = "B",
+                              .caption = "B",
                               .tab_index = 0,
                               .tab_stop = false}};
     runtime::CommandButton OK{*this,
@@ -164,7 +164,7 @@ class Main : public runtime::Form {
                                .top = 19,
                                .width = 10,
                                .height = 3,
-                               .text = "OK",
+                               .caption = "OK",
                                .tab_index = 1,
                                .is_default = true}};
     runtime::CommandButton Cancel{*this,
@@ -172,13 +172,15 @@ class Main : public runtime::Form {
                                    .top = 19,
                                    .width = 10,
                                    .height = 3,
-                                   .text = "Cancel",
+                                   .caption = "Cancel",
                                    .tab_index = 5,
                                    .is_cancel = true}};
     runtime::CommandButton Help{
-        *this, {.left = 26, .top = 19, .width = 10, .height = 3, .text = "Help", .tab_index = 3}};
+        *this,
+        {.left = 26, .top = 19, .width = 10, .height = 3, .caption = "Help", .tab_index = 3}};
     runtime::CommandButton Quit{
-        *this, {.left = 38, .top = 19, .width = 10, .height = 3, .text = "Quit", .tab_index = 4}};
+        *this,
+        {.left = 38, .top = 19, .width = 10, .height = 3, .caption = "Quit", .tab_index = 4}};
 };
 
 // Cell positions of the demonstration, for clicks.

@@ -81,15 +81,32 @@ TEST_F(FormsFocus, EnterAndEscapeClickDefaultAndCancelBeforeTheFocusedControl) {
 
 // A control kind of its own that takes part in Enter and Esc as its
 // settings say, beside a plain button that has the focus.
+struct BellSettings {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::string text;
+    int tab_index = 0;
+    bool tab_stop = true;
+    bool is_default = false;
+    bool is_cancel = false;
+};
+
 class Bell : public runtime::Control {
   public:
-    Bell(runtime::Container& container, runtime::Settings settings, Log& log)
-        : Control(container, std::move(settings)), rings(log) {}
-    bool is_default() const override { return settings().is_default; }
-    bool is_cancel() const override { return settings().is_cancel; }
-    void activate() override { rings.push_back(settings().text); }
+    Bell(runtime::Container& container, BellSettings settings, Log& log)
+        : Control(container, runtime::common_settings(settings)),
+          rings(log),
+          settings_(std::move(settings)) {}
+    bool is_default() const override { return settings_.is_default; }
+    bool is_cancel() const override { return settings_.is_cancel; }
+    void activate() override { rings.push_back(settings_.text); }
     void draw(runtime::ScreenBuffer& /*screen*/) const override {}
     Log& rings;
+
+  private:
+    BellSettings settings_;
 };
 
 class BellForm : public runtime::Form {
@@ -98,7 +115,7 @@ class BellForm : public runtime::Form {
         Plain.on_click = [this] { rings.push_back("Plain.Click"); };
     }
     Log rings;
-    runtime::CommandButton Plain{*this, {.width = 8, .height = 1, .text = "Plain"}};
+    runtime::CommandButton Plain{*this, {.width = 8, .height = 1, .caption = "Plain"}};
     Bell Quiet{*this, {.left = 10, .width = 1, .height = 1, .text = "Quiet"}, rings};
     Bell Default{
         *this, {.left = 12, .width = 1, .height = 1, .text = "Enter", .is_default = true}, rings};

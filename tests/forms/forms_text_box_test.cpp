@@ -66,7 +66,7 @@ class PathForm : public runtime::Form {
                                .top = 8,
                                .width = 10,
                                .height = 3,
-                               .text = "OK",
+                               .caption = "OK",
                                .tab_index = 2,
                                .is_default = true}};
     Log log;

@@ -164,16 +164,17 @@ class FakeDos : public dos::Services {
     char current_drive_ = 'C';
 };
 
-inline runtime::Settings white_list(int left, int top, int width, int height, int tab_index) {
-    runtime::Settings settings;
-    settings.left = left;
-    settings.top = top;
-    settings.width = width;
-    settings.height = height;
-    settings.back_color = runtime::Colour::BrightWhite;
-    settings.fore_color = runtime::Colour::Black;
-    settings.tab_index = tab_index;
-    return settings;
+// The settings of a list in white, as the forms have them: a drive list's or
+// a directory list's.
+template <typename ListSettings>
+ListSettings white_list(int left, int top, int width, int height, int tab_index) {
+    return ListSettings{.left = left,
+                        .top = top,
+                        .width = width,
+                        .height = height,
+                        .back_color = runtime::Colour::BrightWhite,
+                        .fore_color = runtime::Colour::Black,
+                        .tab_index = tab_index};
 }
 
 // Names numbered with a fixed number of digits: numbered("S", 7, 2) is "S07".
@@ -193,8 +194,8 @@ class ListsForm : public runtime::Form {
         dir1.on_change = [this] { log.push_back("dir " + dir1.path()); };
     }
 
-    runtime::DriveList drive1{*this, white_list(2, 1, 23, 1, 0)};
-    runtime::DirList dir1{*this, white_list(2, 3, 36, 6, 1)};
+    runtime::DriveList drive1{*this, white_list<runtime::DriveListSettings>(2, 1, 23, 1, 0)};
+    runtime::DirList dir1{*this, white_list<runtime::DirListSettings>(2, 3, 36, 6, 1)};
     std::vector<std::string> log;
 };
 

@@ -67,7 +67,7 @@ class Boxes : public runtime::Form {
                                    .top = 14,
                                    .width = 10,
                                    .height = 1,
-                                   .text = "Assign",
+                                   .caption = "Assign",
                                    .tab_index = 3,
                                    .is_cancel = true}};
 
@@ -131,7 +131,7 @@ class Fixed : public runtime::Form {
                             .multi_line = true,
                             .scroll_bars = 2}};
     runtime::CommandButton OK{
-        *this, {.left = 23, .top = 21, .width = 10, .height = 3, .text = "OK", .tab_index = 1}};
+        *this, {.left = 23, .top = 21, .width = 10, .height = 3, .caption = "OK", .tab_index = 1}};
 
     int loads = 0;
     int change_runs = 0;

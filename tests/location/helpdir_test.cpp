@@ -32,9 +32,10 @@ class HelpHost : public runtime::Form {
     }
 
     runtime::CommandButton Help{
-        *this, {.left = 60, .top = 22, .width = 10, .height = 3, .text = "Help", .tab_index = 0}};
+        *this,
+        {.left = 60, .top = 22, .width = 10, .height = 3, .caption = "Help", .tab_index = 0}};
     runtime::CommandButton Mark{
-        *this, {.left = 2, .top = 22, .width = 10, .height = 3, .text = "Mark", .tab_index = 1}};
+        *this, {.left = 2, .top = 22, .width = 10, .height = 3, .caption = "Mark", .tab_index = 1}};
     int help_returns = 0;
     int marks = 0;
 };
