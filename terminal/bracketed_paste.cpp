@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "base/codepage.h"
+#include "terminal/input_sequences.h"
 #include "terminal/utf8_stepper.h"
 
 namespace runtime {
-namespace {
 
-constexpr std::string_view kPasteEnd = "\x1b[201~";
-
-}  // namespace
+using input::kPasteEnd;
 
 void BracketedPaste::clear() {
     raw_.clear();

@@ -3,16 +3,14 @@
 #include <cctype>
 
 #include "base/codepage.h"
+#include "terminal/input_sequences.h"
 #include "terminal/key_sequences.h"
 
 namespace runtime {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 // Longer parameter strings are no sequence any terminal sends.
 constexpr std::size_t kMaxParams = 32;
-// ESC [ 200 ~ opens a bracketed paste.
-constexpr int kPasteStart = 200;
 
 bool is_parameter_byte(std::uint8_t b) {
     return b >= 0x20 && b <= 0x3F;
@@ -126,7 +124,7 @@ void InputDecoder::byte(std::uint8_t b) {
 }
 
 void InputDecoder::ground(std::uint8_t b) {
-    if (b == kEsc) {
+    if (b == input::kEscape) {
         start(State::Escape);
     } else if (b >= 0x20 && b < 0x7F) {
         key(KeyEvent{.key = Key::Character, .ch = b});
@@ -167,13 +165,13 @@ void InputDecoder::character(char32_t ch) {
 
 void InputDecoder::escape(std::uint8_t b) {
     switch (b) {
-        case '[':
+        case input::kCsi:
             start(State::Csi);
             return;
-        case 'O':
+        case input::kSs3:
             start(State::Ss3);
             return;
-        case kEsc:
+        case input::kEscape:
             // The first was the Esc key; the second may start a sequence.
             key(KeyEvent{.key = Key::Escape});
             start(State::Escape);
@@ -195,7 +193,7 @@ void InputDecoder::escape(std::uint8_t b) {
 void InputDecoder::time_out_introducer() {
     // ESC [ or ESC O and nothing more: Alt with that key.
     const bool bare = params_.empty() && !params_overflow_;
-    const std::uint8_t introducer = state_ == State::Csi ? '[' : 'O';
+    const std::uint8_t introducer = state_ == State::Csi ? input::kCsi : input::kSs3;
     state_ = State::Ground;
     if (bare) {
         alt_ = true;
@@ -206,12 +204,12 @@ void InputDecoder::time_out_introducer() {
 
 void InputDecoder::control_sequence(std::uint8_t b) {
     if (params_.empty() && !params_overflow_) {
-        if (b == 'M') {
+        if (b == input::kX10Mouse) {
             state_ = State::X10Mouse;
             x10_.clear();
             return;
         }
-        if (b == '[') {
+        if (b == input::kLinuxFunctionKey) {
             state_ = State::LinuxFkey;
             return;
         }
@@ -280,7 +278,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte) {
     if (params_overflow_) {
         return;
     }
-    if (!params_.empty() && params_.front() == '<') {
+    if (!params_.empty() && params_.front() == input::kSgrMouse) {
         finish_sgr_mouse(final_byte);
         return;
     }
@@ -300,8 +298,7 @@ void InputDecoder::finish_csi(std::uint8_t final_byte) {
         case 'Z':
             key(modified_key(Key::BackTab, modifiers | modifier_bit::kShift));
             return;
-        case 'M':
-            // urxvt's 1015 reports: ESC [ b+32 ; x ; y M.
+        case input::kUrxvtMouse:
             if (numbers->size() == 3) {
                 const int code = numbers->at(0, 0) - 32;
                 mouse(code, numbers->at(1, 0), numbers->at(2, 0), is_legacy_release(code));
@@ -318,15 +315,15 @@ void InputDecoder::finish_csi(std::uint8_t final_byte) {
 }
 
 void InputDecoder::finish_sgr_mouse(std::uint8_t final_byte) {
-    // ESC [ < b ; x ; y M for a press or motion, m for a release.
     auto numbers = SequenceNumbers::parse(std::string_view(params_).substr(1));
-    if (numbers && numbers->size() == 3 && (final_byte == 'M' || final_byte == 'm')) {
-        mouse(numbers->at(0, 0), numbers->at(1, 0), numbers->at(2, 0), final_byte == 'm');
+    const bool release = final_byte == input::kSgrRelease;
+    if (numbers && numbers->size() == 3 && (final_byte == input::kSgrPress || release)) {
+        mouse(numbers->at(0, 0), numbers->at(1, 0), numbers->at(2, 0), release);
     }
 }
 
 void InputDecoder::finish_tilde(std::uint8_t final_byte, int code, int modifiers) {
-    if (code == kPasteStart) {
+    if (code == input::kPasteStart) {
         state_ = State::Paste;
         paste_.clear();
         return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "terminal/input_sequences.h"
+
 namespace runtime {
 namespace {
 
@@ -44,7 +46,6 @@ KeyEvent modified_key(Key key, int modifier_bits) {
 std::optional<KeyEvent> control_byte_key(std::uint8_t byte) {
     constexpr std::uint8_t kCtrlA = 0x01;
     constexpr std::uint8_t kCtrlZ = 0x1A;
-    constexpr std::uint8_t kEsc = 0x1B;
     switch (byte) {
         case '\r':
             return KeyEvent{.key = Key::Enter};
@@ -55,7 +56,7 @@ std::optional<KeyEvent> control_byte_key(std::uint8_t byte) {
         case 0x7F:
         case '\b':
             return KeyEvent{.key = Key::Backspace};
-        case kEsc:
+        case input::kEscape:
             return std::nullopt;
         default:
             break;
