@@ -185,9 +185,10 @@ std::optional<Event> TerminalBackend::wait_event() {
 }
 
 bool TerminalBackend::input_waiting() {
-    using namespace std::chrono_literals;
-    constexpr auto kTick = 5ms;  // how often a held frame looks at the queue again
-    for (int timeout_ms = 0;; timeout_ms = static_cast<int>(kTick.count())) {
+    // How often a held frame looks at the output queue again.
+    constexpr int kHoldTickMs = 5;
+    bool looked = false;
+    for (;;) {
         if (!session_ || session_->released() || session_->suspended() || redraw_due_) {
             return false;
         }
@@ -197,19 +198,22 @@ bool TerminalBackend::input_waiting() {
         if (input_ended_) {
             return false;
         }
-        if (timeout_ms > 0) {
+        if (looked) {
+            // Nothing more came: the frame goes out unless earlier ones
+            // still queue, and then at the latest when the hold ends.
+            if (!output_backlogged()) {
+                return false;
+            }
             const auto now = InputDecoder::Clock::now();
             if (!frame_held_since_) {
                 frame_held_since_ = now;
             }
-            if (now - *frame_held_since_ >= kMaxFrameHold || !output_backlogged()) {
+            if (now - *frame_held_since_ >= kMaxFrameHold) {
                 return false;
             }
         }
-        poll_input(timeout_ms);
-        if (timeout_ms == 0 && pending_.empty() && !output_backlogged()) {
-            return false;
-        }
+        poll_input(looked ? kHoldTickMs : 0);
+        looked = true;
     }
 }
 

@@ -58,7 +58,9 @@ class TerminalBackend : public Backend {
 
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
-    // Bytes still queued for the terminal above which a frame waits.
+    // A frame waits while more bytes than this still queue for the terminal
+    // (where the device counts them: a serial line does, a pseudo-terminal
+    // counts none), or while the queue has no room at all; at most this long.
     static constexpr int kPacingQueueBytes = 64;
     static constexpr std::chrono::milliseconds kMaxFrameHold{500};
 

@@ -29,7 +29,9 @@ std::vector<Event> operator+(std::vector<Event> a, const std::vector<Event>& b) 
 }
 
 std::vector<Event> times(int n, const Event& event) {
-    return std::vector<Event>(static_cast<std::size_t>(n), event);
+    std::vector<Event> events;
+    events.assign(static_cast<std::size_t>(n), event);
+    return events;
 }
 
 std::vector<Event> text(std::string_view typed) {

@@ -51,7 +51,8 @@ class Drives {
         }
         std::filesystem::create_directories(folder_ / "c/INSTALL");
         std::filesystem::create_directories(folder_ / "f");
-        testing_support::write_file(folder_ / "c/INSTALL/DIR.DAT", "C:\\\r\nC:\\SENTRIVO\r\nF:\r\n");
+        testing_support::write_file(folder_ / "c/INSTALL/DIR.DAT",
+                                    "C:\\\r\nC:\\SENTRIVO\r\nF:\r\n");
     }
     std::vector<dos::Drive> list() const {
         return {{.letter = 'C',
