@@ -1,9 +1,11 @@
 #include "forms/application.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "dos/process.h"
 #include "forms/message_box.h"
@@ -43,6 +45,12 @@ class DepthScope {
         throw UnhandledError{std::string(dos::error_message(dos::err::kOutOfMemory)), module};
     }
 }
+
+// Input that is already there is handled before a frame goes out, but a
+// stream that never ends still shows a frame after this many events or this
+// much time spent handling them.
+constexpr int kMaxEventsPerFrame = 64;
+constexpr auto kMaxWorkPerFrame = std::chrono::milliseconds(10);
 
 bool is_press(const Event& event) {
     const auto* mouse = std::get_if<MouseEvent>(&event);
@@ -157,6 +165,10 @@ void Application::end(int exit_code) {
 }
 
 int Application::run_command(std::string_view command_line) {
+    // The child finds the screen as the last event before it left it.
+    if (std::exchange(frame_owed_, false)) {
+        backend_.present(screen_);
+    }
     backend_.suspend();
     int code = 0;
     try {
@@ -295,13 +307,34 @@ void Application::dispatch(const Event& event) {
 }
 
 void Application::event_loop(const std::function<bool()>& done) {
+    using Clock = std::chrono::steady_clock;
+    // A loop's first frame always goes out: a form just shown modally is on
+    // the screen before it takes its first key.
+    bool first = true;
+    int events = 0;  // handled since the last frame
+    Clock::duration work{};
     while (!done()) {
-        repaint();
+        if (first || events >= kMaxEventsPerFrame || work >= kMaxWorkPerFrame ||
+            !backend_.input_waiting()) {
+            repaint();
+            frame_owed_ = false;
+            events = 0;
+            work = {};
+        } else {
+            // The frame this event would have had, kept for a child that
+            // takes the terminal before the next one goes out.
+            render();
+            frame_owed_ = true;
+        }
+        first = false;
         std::optional<Event> event = backend_.wait_event();
         if (!event) {
             throw ProgramEnd{1};
         }
+        const Clock::time_point started = Clock::now();
         dispatch(*event);
+        work += Clock::now() - started;
+        ++events;
         if (dispatch_depth_ == 0 && modal_stack_.empty()) {
             unloaded_.clear();
         }

@@ -140,7 +140,8 @@ class Application {
     std::vector<std::unique_ptr<Form>> unloaded_;  // destroyed once no procedure runs
     Form* pointer_form_ = nullptr;                 // the form that took the last press
     DoubleClickRule double_clicks_;
-    int dispatch_depth_ = 0;  // event procedures running
+    int dispatch_depth_ = 0;   // event procedures running
+    bool frame_owed_ = false;  // the screen holds a frame not yet presented
     bool released_ = false;
 };
 

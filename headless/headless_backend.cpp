@@ -34,6 +34,11 @@ std::optional<Event> HeadlessBackend::wait_event() {
     return event;
 }
 
+bool HeadlessBackend::input_waiting() {
+    const std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
 void HeadlessBackend::suspend() {
     const std::lock_guard lock(mutex_);
     ++suspends_;

@@ -18,6 +18,7 @@ class HeadlessBackend : public Backend {
     // Program side.
     void present(const ScreenBuffer& screen) override;
     std::optional<Event> wait_event() override;
+    bool input_waiting() override;
     void suspend() override;
     void resume() override;
     void release() override;

@@ -91,6 +91,10 @@ void HeadlessSession::send(const Event& event) {
     impl_->deliver({event});
 }
 
+void HeadlessSession::send(const std::vector<Event>& events) {
+    impl_->deliver(events);
+}
+
 void HeadlessSession::press(Key key, bool shift, bool alt, bool ctrl) {
     send(KeyEvent{.key = key, .alt = alt, .ctrl = ctrl, .shift = shift});
 }

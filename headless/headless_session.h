@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/services.h"
 #include "forms/application.h"
@@ -37,6 +38,9 @@ class HeadlessSession {
 
     // Input, each followed by a wait until the program is idle or ended.
     void send(const Event& event);
+    // All queued at once, as input that is already there when the program
+    // takes the first of them.
+    void send(const std::vector<Event>& events);
     void press(Key key, bool shift = false, bool alt = false, bool ctrl = false);
     void type(std::string_view cp850_text);  // one key event per byte
     void paste(std::string_view cp850_text);

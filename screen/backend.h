@@ -21,6 +21,11 @@ class Backend {
     virtual void present(const ScreenBuffer& screen) = 0;
     // Blocks until the next input event; nullopt when input has ended for good.
     virtual std::optional<Event> wait_event() = 0;
+    // Whether an input event is already there, so that the frame may wait
+    // until it is handled too. On a link whose earlier frames still queue on
+    // their way out, it may wait a short while for input, while the queue
+    // drains; false means the frame is to go out now.
+    virtual bool input_waiting() { return false; }
     // Hands the terminal to a child process, and takes it back afterwards;
     // the next present() brings what the terminal shows up to date with
     // whatever the child left on it.

@@ -1,6 +1,7 @@
 #include "terminal/terminal_backend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,7 @@ void TerminalBackend::send(std::string_view bytes) {
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
     screen_ = screen;
+    frame_held_since_.reset();
     // While a child has the terminal the frame waits for resume().
     if (session_ && !session_->released() && !session_->suspended()) {
         if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
@@ -178,21 +180,65 @@ std::optional<Event> TerminalBackend::wait_event() {
         if (input_ended_) {
             return std::nullopt;
         }
-        pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
-        int ready = poll(fds, 2, poll_timeout_ms());
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            input_ended_ = true;
-            continue;
-        }
-        // A resize first, so that input typed after it is taken at the new size.
-        check_size();
-        const auto now = InputDecoder::Clock::now();
-        read_input(fds[0].revents, now);
-        take(decoder_.flush(now));
+        poll_input(poll_timeout_ms());
     }
+}
+
+bool TerminalBackend::input_waiting() {
+    // How often a held frame looks at the output queue again.
+    constexpr int kHoldTickMs = 5;
+    bool looked = false;
+    for (;;) {
+        if (!session_ || session_->released() || session_->suspended() || redraw_due_) {
+            return false;
+        }
+        if (!pending_.empty() && fits()) {
+            return true;
+        }
+        if (input_ended_) {
+            return false;
+        }
+        if (looked) {
+            // Nothing more came: the frame goes out unless earlier ones
+            // still queue, and then at the latest when the hold ends.
+            if (!output_backlogged()) {
+                return false;
+            }
+            const auto now = InputDecoder::Clock::now();
+            if (!frame_held_since_) {
+                frame_held_since_ = now;
+            }
+            if (now - *frame_held_since_ >= kMaxFrameHold) {
+                return false;
+            }
+        }
+        poll_input(looked ? kHoldTickMs : 0);
+        looked = true;
+    }
+}
+
+void TerminalBackend::poll_input(int timeout_ms) {
+    pollfd fds[2] = {{in_fd_, POLLIN, 0}, {session_->wake_fd(), POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) < 0) {
+        if (errno != EINTR) {
+            input_ended_ = true;
+        }
+        return;
+    }
+    // A resize first, so that input typed after it is taken at the new size.
+    check_size();
+    const auto now = InputDecoder::Clock::now();
+    read_input(fds[0].revents, now);
+    take(decoder_.flush(now));
+}
+
+bool TerminalBackend::output_backlogged() const {
+    int queued = 0;
+    if (ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > kPacingQueueBytes) {
+        return true;
+    }
+    pollfd out{out_fd_, POLLOUT, 0};
+    return poll(&out, 1, 0) == 0;
 }
 
 int TerminalBackend::poll_timeout_ms() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ class TerminalBackend : public Backend {
 
     void present(const ScreenBuffer& screen) override;
     std::optional<Event> wait_event() override;
+    // Reads what input is already there without blocking. While the
+    // terminal's output queue still holds earlier frames, it goes on taking
+    // input until the queue drains or a frame has waited kMaxFrameHold.
+    bool input_waiting() override;
     // For a child process: the terminal modes are restored and the screen
     // stays as it is; the child's output, if any, lands over it from the
     // top-left, where the cursor waits.
@@ -53,6 +58,11 @@ class TerminalBackend : public Backend {
 
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
+    // A frame waits while more bytes than this still queue for the terminal
+    // (where the device counts them: a serial line does, a pseudo-terminal
+    // counts none), or while the queue has no room at all; at most this long.
+    static constexpr int kPacingQueueBytes = 64;
+    static constexpr std::chrono::milliseconds kMaxFrameHold{500};
 
   private:
     bool fits() const;
@@ -69,6 +79,12 @@ class TerminalBackend : public Backend {
     int poll_timeout_ms() const;
     // Reads what the terminal sent, after a poll reported revents for it.
     void read_input(short revents, InputDecoder::TimePoint now);
+    // Waits up to timeout_ms (-1: without end) for input or a wake, and takes
+    // what came.
+    void poll_input(int timeout_ms);
+    // Earlier output still on its way: the kernel reports more than a few
+    // bytes queued, or no room for more.
+    bool output_backlogged() const;
 
     int in_fd_;
     int out_fd_;
@@ -84,6 +100,8 @@ class TerminalBackend : public Backend {
     // The terminal shows something unknown (after a child, or a chain that
     // failed): the next frame draws everything.
     bool redraw_due_ = false;
+    // Since when the next frame has waited for the output queue to drain.
+    std::optional<InputDecoder::TimePoint> frame_held_since_;
 };
 
 // The notice a terminal too small for the screen shows, with the rows the
