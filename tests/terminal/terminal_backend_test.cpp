@@ -344,7 +344,7 @@ TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheMo
     EXPECT_EQ(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(out.find("\x1b[H"), std::string::npos);
-    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1000l", "\x1b[?2004l"}) {
+    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1002l", "\x1b[?2004l"}) {
         EXPECT_NE(out.find(mode), std::string::npos) << mode + 1;
     }
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));

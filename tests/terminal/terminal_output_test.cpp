@@ -500,18 +500,19 @@ TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
 
 // The backdrop: a row of blanks is one repeat or one erase (its last cell
 // written after it) where the terminal has them, every blank otherwise. A
-// row of box lines, more than one byte each, is every character: a repeat
-// takes a character of one byte.
+// row of box lines, three bytes each in UTF-8, is one repeat too where the
+// terminal has it, and every character elsewhere.
 TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
     struct Case {
         const char* term;
         const char* blank_row;
+        std::size_t lines;  // box line characters sent
     };
     for (const auto& c : {
-             Case{"xterm-256color", " \x1b[79b"},
-             Case{"linux", "\x1b[79X\x1b[79C "},
-             Case{"tmux-256color", nullptr},
-             Case{"screen", nullptr},
+             Case{"xterm-256color", " \x1b[79b", 1},
+             Case{"linux", "\x1b[79X\x1b[79C ", 80},
+             Case{"tmux-256color", nullptr, 80},
+             Case{"screen", nullptr, 80},
          }) {
         TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
         TerminalModel terminal(80, 25);
@@ -538,7 +539,10 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         } else {
             EXPECT_EQ(count("X") + count("b"), 0u) << c.term;
         }
-        EXPECT_EQ(count("\u2500"), 80u) << c.term;
+        EXPECT_EQ(count("\u2500"), c.lines) << c.term;
+        if (c.lines == 1) {
+            EXPECT_EQ(count("\u2500\x1b[79b"), 1u) << c.term;
+        }
     }
 }
 
