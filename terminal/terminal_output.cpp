@@ -194,6 +194,14 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
     }
     if (erase) {
         erase_with(out, *erase, known_blank);
+        // The cell under the cursor is written all the same: some terminals
+        // erase in the background colour alone, and a cursor may show the
+        // foreground of its cell.
+        if (next.cursor && ScreenBuffer::kBounds.contains(*next.cursor) &&
+            view_.shows_row(next.cursor->y) && next.cursor->x != kScreenWidth - 1) {
+            Cell& under = shown_->at(next.cursor->x, next.cursor->y);
+            under.ch = under.ch == ' ' ? 0 : ' ';  // differs from the blank there
+        }
     }
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
         int x = 0;
@@ -293,6 +301,19 @@ void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_b
             shown_->at(x, y) = cell;
         }
     }
+    // The last column written over at once, top to bottom, in the erase's
+    // colours: tmux leaves an erased row end out of what it captures of the
+    // pane (as after ECH). LF goes down and keeps the column; where the
+    // terminal's newline mode makes it return as well, the blank lands in
+    // the first column, which then shows the erase's blank all the same.
+    const int last_row = view_.first_row + view_.rows - 1;
+    go_to(out, Point{kScreenWidth - 1, view_.first_row});
+    put_cell(out, kScreenWidth - 1, view_.first_row, cell);
+    for (int y = view_.first_row + 1; y <= last_row; ++y) {
+        out += control::kLineFeed;
+        out += charset_.glyph(cell.ch);
+    }
+    cursor_row_ = last_row;
 }
 
 void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer& next) {

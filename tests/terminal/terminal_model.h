@@ -197,9 +197,8 @@ class TerminalModel {
                 }
                 const std::size_t from = mode == 2 ? 0 : index(cursor_x, cursor_y);
                 for (std::size_t k = from; k < cells_.size(); ++k) {
-                    cells_[k] = Cell{};
-                    cells_[k].back = pen_.back;
-                    cells_[k].back_form = pen_.back_form;
+                    cells_[k] = pen_;
+                    cells_[k].glyph = " ";
                 }
                 break;
             }

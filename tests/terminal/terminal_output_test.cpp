@@ -546,6 +546,154 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
     }
 }
 
+// The first frame on a terminal the screen fills: where the entry erases in
+// the background colour, one erase in the colours of the commonest blank,
+// and the blanks in them are not written but for the last column (which
+// tmux's capture of a pane needs written); elsewhere, and around the screen
+// on a larger terminal, the clear is in the terminal's own colours and every
+// blank is written. The terminal shows the screen either way.
+TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
+    struct Case {
+        const char* term;
+        TerminalSize size;
+        ScreenView view;
+        const char* erase;  // the SGR and clear that begin the frame
+        std::size_t most;   // bytes of the frame at most
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", {80, 25}, {}, "\x1b[0;38;5;16;48;5;19m\x1b[2J", 200},
+             Case{"linux", {80, 25}, {}, "\x1b[0;30;44m\x1b[2J", 400},
+             Case{"xterm-256color",
+                  {80, 24},
+                  ScreenView{.origin = {0, -1}, .first_row = 1, .rows = 24},
+                  "\x1b[0;38;5;16;48;5;19m\x1b[2J",
+                  200},
+             Case{
+                 "xterm-256color", {120, 40}, ScreenView{.origin = {20, 7}}, "\x1b[0m\x1b[2J", 900},
+             Case{"tmux-256color", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+             Case{"screen", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+         }) {
+        const std::string name = std::string(c.term) + " " + std::to_string(c.size.columns) + "x" +
+                                 std::to_string(c.size.rows);
+        const TerminalCapabilities capabilities = capabilities_of(c.term);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(c.size.columns, c.size.rows);
+        terminal.feed("\x1b[31mgarbage");
+        ScreenBuffer screen = form_screen();
+        const std::string bytes = output.frame(screen, c.view, c.size);
+        EXPECT_EQ(bytes.rfind(c.erase, 0), 0u) << name << ": " << bytes;
+        EXPECT_LE(bytes.size(), c.most) << name;
+        terminal.feed(bytes);
+        ASSERT_EQ(terminal.errors, std::vector<std::string>{}) << name;
+        for (int ty = 0; ty < c.size.rows; ++ty) {
+            for (int tx = 0; tx < c.size.columns; ++tx) {
+                const Point p{tx - c.view.origin.x, ty - c.view.origin.y};
+                const TerminalModel::Cell& got = terminal.cell(tx, ty);
+                if (!ScreenBuffer::kBounds.contains(p) || !c.view.shows_row(p.y)) {
+                    ASSERT_EQ(got, TerminalModel::Cell{}) << name << " " << tx << "," << ty;
+                    continue;
+                }
+                const Cell& want = screen.at(p.x, p.y);
+                const Pen pen =
+                    pen_for(want.fore, want.back, capabilities.colours, capabilities.palette);
+                ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.back, pen.back) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+            }
+        }
+    }
+}
+
+// The shortest of the ways to draw a screen is taken: a screen mostly of
+// one blank (a white page) is erased in another (its blue margins) where
+// that leaves less to write.
+TEST(TerminalOutput, TheEraseThatLeavesLeastToWriteIsTaken) {
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    screen.fill(Rect{2, 1, 76, 23}, ' ', Colour::Black, Colour::BrightWhite);
+    for (int y = 2; y < 22; y += 2) {
+        screen.write(5, y, "text on the page", Colour::Black, Colour::BrightWhite);
+    }
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(bytes.rfind("\x1b[0;38;5;16;48;5;19m\x1b[2J", 0), 0u) << bytes;
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
+                                         capabilities.colours, capabilities.palette));
+}
+
+// A frame that turns most of the screen into one blank (a form giving way to
+// the backdrop) erases the terminal too; a frame of a few changes never does.
+TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const DisplayCharset charset(Encoding::Utf8);
+    TerminalOutput output(charset, capabilities);
+    TerminalModel terminal(80, 25);
+    ScreenBuffer screen = form_screen();
+    terminal.feed(output.frame(screen, {}, TerminalSize{80, 25}));
+    screen.write(10, 12, "C:\\OTHER   ", Colour::Black, Colour::LightGrey);
+    const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
+    terminal.feed(typed);
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    screen.cursor.reset();
+    const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
+    // The last column is written after the erase, down by LF.
+    std::string last_column = "\x1b[1;80H ";
+    for (int y = 1; y < kScreenHeight; ++y) {
+        last_column += "\n ";
+    }
+    EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" + last_column + "\x1b[?25l");
+    terminal.feed(backdrop);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+}
+
+// On the terminal's own screen, blank after the shell's lines went up into
+// the scrollback, the backdrop is one erase from the second cell on, the
+// first written: neither the whole screen nor from the first cell, either of
+// which pushes the empty page into some terminals' scrollback.
+TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstCell) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const DisplayCharset charset(Encoding::Utf8);
+    TerminalOutput output(charset, capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    output.invalidate_blank();
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    std::string last_column = "\x1b[78C ";
+    for (int y = 1; y < kScreenHeight; ++y) {
+        last_column += "\n ";
+    }
+    EXPECT_EQ(bytes, "\x1b[H\x1b[38;5;19;48;5;19m \x1b[J" + last_column + "\x1b[?25l");
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+}
+
+// A row's first column is reached by CR and LF, the cells on by CUF: fewer
+// bytes than CUP, and no LF leaves the screen (the model refuses one on the
+// last row).
+TEST(TerminalOutput, RowStartsAreCarriageReturnAndLineFeed) {
+    const TerminalCapabilities capabilities = capabilities_of("tmux-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 24) << bytes;
+    // One CUP, to the first cell, where the cursor is not known.
+    EXPECT_EQ(bytes.find("H", bytes.find("\x1b[H") + 3), std::string::npos) << bytes;
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
+                                         capabilities.colours, capabilities.palette));
+}
+
 TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {
     TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
     ScreenBuffer screen = form_screen();
