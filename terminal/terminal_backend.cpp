@@ -262,6 +262,7 @@ void TerminalBackend::move_to_terminals_screen() {
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
     send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
     output_.invalidate_blank();
+    note_cursor_hidden();
     if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
         send_frame(*view);
     } else {

@@ -204,17 +204,20 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
         }
     }
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
+        // Whether shown_ holds what the terminal shows on this row: not where
+        // every cell is drawn, nor on the row an erase left out.
+        const bool row_known = !full || (erase && !(known_blank && y == view_.first_row));
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
-            if (!(full && !erase) && shown_->at(x, y) == cell) {
+            if (row_known && shown_->at(x, y) == cell) {
                 ++x;
                 continue;
             }
             // The cells alike from here on, up to the last that changed.
             int last = x;
             for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
-                if ((full && !erase) || shown_->at(k, y) != cell) {
+                if (!row_known || shown_->at(k, y) != cell) {
                     last = k;
                 }
             }
@@ -284,19 +287,25 @@ std::vector<Cell> TerminalOutput::erase_cells(const ScreenBuffer& next) const {
 
 // Erases the whole terminal, which the view covers, in the colours of
 // `cell`. A terminal known to be blank is the terminal's own screen: erased
-// from its second cell on, the first written, since an erase of the whole
-// screen there, or from its first cell, pushes the empty page into the
-// scrollback of some terminals.
+// from its second row on, the first left to the frame, since an erase that
+// starts on the first row pushes the empty page into tmux's scrollback (from
+// its first cell, or in older versions from anywhere on it), and one of the
+// whole screen into VTE's.
 void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_blank) {
+    const int first = known_blank ? view_.first_row + 1 : view_.first_row;
+    const int last_row = view_.first_row + view_.rows - 1;
+    if (first > last_row) {
+        return;
+    }
     if (known_blank) {
-        go_to(out, Point{0, view_.first_row});
-        put_cell(out, 0, view_.first_row, cell);
+        go_to(out, Point{0, first});
+        set_pen(out, pen_of(cell));
         out += control::kEraseBelow;
     } else {
         set_pen(out, pen_of(cell));
         out += control::kClearScreen;
     }
-    for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
+    for (int y = first; y <= last_row; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             shown_->at(x, y) = cell;
         }
@@ -306,10 +315,9 @@ void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_b
     // pane (as after ECH). LF goes down and keeps the column; where the
     // terminal's newline mode makes it return as well, the blank lands in
     // the first column, which then shows the erase's blank all the same.
-    const int last_row = view_.first_row + view_.rows - 1;
-    go_to(out, Point{kScreenWidth - 1, view_.first_row});
-    put_cell(out, kScreenWidth - 1, view_.first_row, cell);
-    for (int y = view_.first_row + 1; y <= last_row; ++y) {
+    go_to(out, Point{kScreenWidth - 1, first});
+    put_cell(out, kScreenWidth - 1, first, cell);
+    for (int y = first + 1; y <= last_row; ++y) {
         out += control::kLineFeed;
         out += charset_.glyph(cell.ch);
     }

@@ -654,10 +654,10 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
 }
 
 // On the terminal's own screen, blank after the shell's lines went up into
-// the scrollback, the backdrop is one erase from the second cell on, the
-// first written: neither the whole screen nor from the first cell, either of
-// which pushes the empty page into some terminals' scrollback.
-TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstCell) {
+// the scrollback, the backdrop is one erase from the second row on, the first
+// row written: an erase that starts on the first row pushes the empty page
+// into some terminals' scrollback.
+TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstRow) {
     const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
     const DisplayCharset charset(Encoding::Utf8);
     TerminalOutput output(charset, capabilities);
@@ -665,11 +665,13 @@ TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstCe
     screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
     output.invalidate_blank();
     const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
-    std::string last_column = "\x1b[78C ";
-    for (int y = 1; y < kScreenHeight; ++y) {
+    std::string last_column = "\x1b[79C ";
+    for (int y = 2; y < kScreenHeight; ++y) {
         last_column += "\n ";
     }
-    EXPECT_EQ(bytes, "\x1b[H\x1b[38;5;19;48;5;19m \x1b[J" + last_column + "\x1b[?25l");
+    EXPECT_EQ(bytes,
+              "\x1b[2H\x1b[38;5;19;48;5;19m\x1b[J" + last_column + "\x1b[H \x1b[79b\x1b[?25l");
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
     TerminalModel terminal(80, 25);
     terminal.feed(bytes);
     ASSERT_NO_FATAL_FAILURE(
@@ -687,7 +689,7 @@ TEST(TerminalOutput, RowStartsAreCarriageReturnAndLineFeed) {
     const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 24) << bytes;
     // One CUP, to the first cell, where the cursor is not known.
-    EXPECT_EQ(bytes.find("H", bytes.find("\x1b[H") + 3), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find('H', bytes.find("\x1b[H") + 3), std::string::npos) << bytes;
     TerminalModel terminal(80, 25);
     terminal.feed(bytes);
     ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
