@@ -261,6 +261,10 @@ TEST(TerminalOutput, ColourCodesPerTerminal) {
 
 // Random drawing over many frames, with the picture checked on a model
 // terminal after each: whatever the writer leaves out must already be there.
+// On a larger terminal, and on one of the screen's size, where a terminal
+// that erases in the background colour gets whole erases now and then (the
+// screen filled with one blank, the terminal cleared or left blank in its own
+// colours).
 class FramesMatchTheBuffer : public testing::TestWithParam<std::tuple<Encoding, const char*>> {};
 
 TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
@@ -269,46 +273,58 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
     const int colours = capabilities.colours;
     const Palette palette = capabilities.palette;
     DisplayCharset charset(encoding, capabilities.line_drawing_set);
-    TerminalOutput output(charset, capabilities);
-    TerminalModel terminal(100, 30);
-    ScreenBuffer screen;
-    std::mt19937 random(7);
-    auto any_colour = [&] { return static_cast<Colour>(random() % 16); };
-    for (int frame = 0; frame < 300; ++frame) {
-        int edits = static_cast<int>(random() % 12);
-        for (int e = 0; e < edits; ++e) {
-            int x = static_cast<int>(random() % kScreenWidth);
-            int y = static_cast<int>(random() % kScreenHeight);
-            switch (random() % 5) {
-                case 0:
-                    screen.put(x, y, static_cast<std::uint8_t>(random() % 256), any_colour(),
-                               any_colour());
-                    break;
-                case 1:
-                    screen.fill(
-                        Rect{x, y, static_cast<int>(random() % 20), static_cast<int>(random() % 5)},
-                        static_cast<std::uint8_t>(random() % 256), any_colour(), any_colour());
-                    break;
-                case 2:
-                    screen.write(x, y, "Hello \x82t\xe9", any_colour(), any_colour());
-                    break;
-                case 3:
-                    // Rows of blanks, or of lines, to their end.
-                    screen.fill(Rect{x, y, kScreenWidth - x, static_cast<int>(random() % 4)},
-                                random() % 2 == 0 ? ' ' : 0xC4, any_colour(), any_colour());
-                    break;
-                default:
-                    screen.cursor =
-                        random() % 3 == 0 ? std::nullopt : std::optional<Point>(Point{x, y});
+    for (const bool fills : {false, true}) {
+        TerminalOutput output(charset, capabilities);
+        const TerminalSize size = fills ? TerminalSize{80, 25} : TerminalSize{100, 30};
+        TerminalModel terminal(size.columns, size.rows);
+        ScreenBuffer screen;
+        std::mt19937 random(7);
+        auto any_colour = [&] { return static_cast<Colour>(random() % 16); };
+        for (int frame = 0; frame < 300; ++frame) {
+            int edits = static_cast<int>(random() % 12);
+            for (int e = 0; e < edits; ++e) {
+                int x = static_cast<int>(random() % kScreenWidth);
+                int y = static_cast<int>(random() % kScreenHeight);
+                switch (random() % 5) {
+                    case 0:
+                        screen.put(x, y, static_cast<std::uint8_t>(random() % 256), any_colour(),
+                                   any_colour());
+                        break;
+                    case 1:
+                        screen.fill(Rect{x, y, static_cast<int>(random() % 20),
+                                         static_cast<int>(random() % 5)},
+                                    static_cast<std::uint8_t>(random() % 256), any_colour(),
+                                    any_colour());
+                        break;
+                    case 2:
+                        screen.write(x, y, "Hello \x82t\xe9", any_colour(), any_colour());
+                        break;
+                    case 3:
+                        // Rows of blanks, or of lines, to their end.
+                        screen.fill(Rect{x, y, kScreenWidth - x, static_cast<int>(random() % 4)},
+                                    random() % 2 == 0 ? ' ' : 0xC4, any_colour(), any_colour());
+                        break;
+                    default:
+                        screen.cursor =
+                            random() % 3 == 0 ? std::nullopt : std::optional<Point>(Point{x, y});
+                }
             }
+            if (fills && frame % 23 == 11) {
+                screen.fill(ScreenBuffer::kBounds, ' ', any_colour(), any_colour());
+            }
+            if (frame % 97 == 0) {
+                // A resize or a child's output scribbled over the terminal.
+                terminal.feed("\x1b[2J\x1b[31mgarbage");
+                output.invalidate();
+            } else if (frame % 97 == 50) {
+                // The terminal's own screen, blank in its own colours.
+                terminal.feed("\x1b[0m\x1b[2J");
+                output.invalidate_blank();
+            }
+            terminal.feed(fills ? output.frame(screen, {}, size) : output.frame(screen));
+            ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette))
+                << frame << (fills ? " filled" : "");
         }
-        if (frame % 97 == 0) {
-            // A resize or a child's output scribbled over the terminal.
-            terminal.feed("\x1b[2J\x1b[31mgarbage");
-            output.invalidate();
-        }
-        terminal.feed(output.frame(screen));
-        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette)) << frame;
     }
 }
 
