@@ -194,13 +194,14 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
     }
     if (erase) {
         erase_with(out, *erase, known_blank);
-        // The cell under the cursor is written all the same: some terminals
-        // erase in the background colour alone, and a cursor may show the
-        // foreground of its cell.
+        // The cell under the cursor is written all the same (taken to show
+        // another blank than the one it needs): some terminals erase in the
+        // background colour alone, and a cursor may show the foreground of
+        // its cell.
         if (next.cursor && ScreenBuffer::kBounds.contains(*next.cursor) &&
             view_.shows_row(next.cursor->y) && next.cursor->x != kScreenWidth - 1) {
-            Cell& under = shown_->at(next.cursor->x, next.cursor->y);
-            under.ch = under.ch == ' ' ? 0 : ' ';  // differs from the blank there
+            const Point at = *next.cursor;
+            shown_->at(at.x, at.y).ch = next.at(at.x, at.y).ch == ' ' ? 0 : ' ';
         }
     }
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {

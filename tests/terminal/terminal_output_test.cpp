@@ -669,6 +669,20 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
         expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
 }
 
+// The cell under the cursor is written after an erase, though it is the
+// erase's blank: tmux erases in the background colour alone, and a cursor may
+// show the foreground of its cell.
+TEST(TerminalOutput, TheCursorsCellIsWrittenAfterAnErase) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    screen.cursor = Point{10, 5};
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\x1b[6;11H \b\x1b[?25h"), std::string::npos) << bytes;
+}
+
 // On the terminal's own screen, blank after the shell's lines went up into
 // the scrollback, the backdrop is one erase from the second row on, the first
 // row written: an erase that starts on the first row pushes the empty page
