@@ -75,9 +75,9 @@ std::string_view auto_wrap(bool on) {
 
 std::string mouse_reports(bool on, bool sgr) {
     if (on) {
-        return sgr ? "\x1b[?1000h\x1b[?1002h\x1b[?1006h" : "\x1b[?1000h\x1b[?1002h";
+        return sgr ? "\x1b[?1002h\x1b[?1006h" : "\x1b[?1000h\x1b[?1002h";
     }
-    return sgr ? "\x1b[?1006l\x1b[?1002l\x1b[?1000l" : "\x1b[?1002l\x1b[?1000l";
+    return sgr ? "\x1b[?1006l\x1b[?1002l" : "\x1b[?1002l\x1b[?1000l";
 }
 
 std::string_view bracketed_paste(bool on) {

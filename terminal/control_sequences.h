@@ -32,6 +32,12 @@ inline constexpr std::string_view kSgrMouseEntryStart = "\x1b[<";
 inline constexpr std::string_view kResetColours = "\x1b[0m";
 // The whole screen erased in the current background (ED 2); the cursor stays.
 inline constexpr std::string_view kClearScreen = "\x1b[2J";
+// The screen erased from the cursor on, in the current background (ED 0);
+// the cursor stays.
+inline constexpr std::string_view kEraseBelow = "\x1b[J";
+// The cursor to the first column (CR), and one row down (LF).
+inline constexpr std::string_view kCarriageReturn = "\r";
+inline constexpr char kLineFeed = '\n';
 // The cursor to the top-left cell.
 inline constexpr std::string_view kHome = "\x1b[H";
 
@@ -57,8 +63,10 @@ std::string graphic_rendition(std::string_view parameters);
 
 // The modes of a session. Line wrap at the last column (DECAWM).
 std::string_view auto_wrap(bool on);
-// Mouse reports of presses (1000) and of drags (1002), in the SGR form
-// (1006) when `sgr`; off in the reverse order.
+// Mouse reports of presses and of drags (1002), in the SGR form (1006) when
+// `sgr`; off in the reverse order. Without the SGR form presses are asked for
+// by 1000 as well, for the terminals that know no drags; every terminal with
+// the SGR form knows 1002, which reports the presses too.
 std::string mouse_reports(bool on, bool sgr);
 // Pasted text between markers (2004).
 std::string_view bracketed_paste(bool on);

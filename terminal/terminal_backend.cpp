@@ -65,6 +65,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd, const TerminalCapabiliti
       capabilities_(capabilities),
       output_(std::move(charset), capabilities) {
     session_.emplace(in_fd_, out_fd_, capabilities_);
+    note_cursor_hidden();
     size_ = session_->size();
     if (!fits()) {
         show_notice();
@@ -81,6 +82,14 @@ TerminalBackend::TerminalBackend()
 
 TerminalBackend::~TerminalBackend() {
     release();
+}
+
+// The session's modes hide the cursor by the entry's string, which a frame
+// need not repeat where it holds the frame's own.
+void TerminalBackend::note_cursor_hidden() {
+    if (capabilities_.hide_cursor.find(control::kHideCursor) != std::string::npos) {
+        output_.cursor_hidden();
+    }
 }
 
 bool TerminalBackend::fits() const {
@@ -111,7 +120,7 @@ void TerminalBackend::send_frame(const ScreenView& view) {
     // stands now.
     decoder_.set_mouse_origin(view.origin);
     notice_.clear();
-    send(output_.frame(screen_, view));
+    send(output_.frame(screen_, view, size_));
     redraw_due_ = false;
 }
 
@@ -279,11 +288,12 @@ void TerminalBackend::hand_over(NextProgram next) {
     if (!session_ || session_->released() || session_->suspended()) {
         return;
     }
-    if (redraw_due_) {
-        redraw();
-    }
+    // The last frame is drawn where the next program finds it: on the
+    // session's screen, or only on the terminal's own.
     if (next == NextProgram::Other && session_->has_own_screen()) {
         move_to_terminals_screen();
+    } else if (redraw_due_) {
+        redraw();
     }
     // The colours and the cursor are the next program's now; the cells stay.
     send(control::kHome);
@@ -298,6 +308,7 @@ void TerminalBackend::move_to_terminals_screen() {
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
     send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
     output_.invalidate_blank();
+    note_cursor_hidden();
     if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
         send_frame(*view);
     } else {
@@ -324,6 +335,7 @@ void TerminalBackend::resume() {
         session_->enter_screen_again();
     }
     output_.invalidate();
+    note_cursor_hidden();
     redraw_due_ = true;
 }
 

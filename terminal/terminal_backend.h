@@ -66,6 +66,7 @@ class TerminalBackend : public Backend {
 
   private:
     bool fits() const;
+    void note_cursor_hidden();
     void check_size();
     void redraw();
     void send_frame(const ScreenView& view);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "terminal/control_sequences.h"
 #include "terminal/vga_palette.h"
@@ -20,10 +21,6 @@ int number(Colour colour) {
 
 void append_number(std::string& out, int value) {
     out += std::to_string(value);
-}
-
-std::size_t cursor_position_cost(int x, int y) {
-    return control::cursor_position(x, y).size();
 }
 
 std::size_t cursor_forward_cost(int n) {
@@ -129,30 +126,61 @@ void TerminalOutput::invalidate() {
 void TerminalOutput::invalidate_blank() {
     invalidate();
     known_blank_ = true;
+    pen_default_ = true;
+}
+
+void TerminalOutput::cursor_hidden() {
+    cursor_visible_ = false;
 }
 
 void TerminalOutput::forget_modes() {
     line_drawing_known_ = false;
     terminal_cursor_.reset();
+    cursor_row_.reset();
     pen_.reset();
+    pen_default_ = false;
     cursor_visible_.reset();
 }
 
-std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& view) {
-    std::string out;
+std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& view,
+                                  TerminalSize terminal) {
     if (view != view_) {
         invalidate();
         view_ = view;
     }
+    // Each way of drawing the frame is tried on a copy of the writer, and
+    // the shortest kept.
+    const std::vector<Cell> erases = view_fills(terminal) ? erase_cells(next) : std::vector<Cell>{};
+    if (erases.empty()) {
+        return draw(next, std::nullopt);
+    }
+    TerminalOutput best = *this;
+    std::string shortest = best.draw(next, std::nullopt);
+    for (const Cell& erase : erases) {
+        TerminalOutput trial = *this;
+        std::string bytes = trial.draw(next, erase);
+        if (bytes.size() < shortest.size()) {
+            best = std::move(trial);
+            shortest = std::move(bytes);
+        }
+    }
+    *this = std::move(best);
+    return shortest;
+}
+
+std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<Cell>& erase) {
+    std::string out;
     const bool full = !shown_;
+    const bool known_blank = full && std::exchange(known_blank_, false);
     if (full) {
         // Clears what lies around the screen on a larger terminal too, in the
         // terminal's own colours.
-        if (!std::exchange(known_blank_, false)) {
+        pen_.reset();
+        if (!known_blank && !erase) {
             out += control::kResetColours;
             out += control::kClearScreen;
+            pen_default_ = true;
         }
-        pen_.reset();
         shown_.emplace();
     }
     if (!line_drawing_known_) {
@@ -164,18 +192,33 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
         line_drawing_ = false;
         line_drawing_known_ = true;
     }
+    if (erase) {
+        erase_with(out, *erase, known_blank);
+        // The cell under the cursor is written all the same (taken to show
+        // another blank than the one it needs): some terminals erase in the
+        // background colour alone, and a cursor may show the foreground of
+        // its cell.
+        if (next.cursor && ScreenBuffer::kBounds.contains(*next.cursor) &&
+            view_.shows_row(next.cursor->y) && next.cursor->x != kScreenWidth - 1) {
+            const Point at = *next.cursor;
+            shown_->at(at.x, at.y).ch = next.at(at.x, at.y).ch == ' ' ? 0 : ' ';
+        }
+    }
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
+        // Whether shown_ holds what the terminal shows on this row: not where
+        // every cell is drawn, nor on the row an erase left out.
+        const bool row_known = !full || (erase && !(known_blank && y == view_.first_row));
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
-            if (!full && shown_->at(x, y) == cell) {
+            if (row_known && shown_->at(x, y) == cell) {
                 ++x;
                 continue;
             }
             // The cells alike from here on, up to the last that changed.
             int last = x;
             for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
-                if (full || shown_->at(k, y) != cell) {
+                if (!row_known || shown_->at(k, y) != cell) {
                     last = k;
                 }
             }
@@ -191,6 +234,95 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
     set_line_drawing(out, false);
     place_cursor(out, next.cursor);
     return out;
+}
+
+bool TerminalOutput::view_fills(TerminalSize terminal) const {
+    return terminal.columns == kScreenWidth && terminal.rows == view_.rows &&
+           view_.origin == Point{0, -view_.first_row};
+}
+
+// The blanks the terminal may be erased with first: the commonest of the
+// shown cells, in a frame that draws every cell or changes much of the
+// screen (a form giving way to the backdrop).
+std::vector<Cell> TerminalOutput::erase_cells(const ScreenBuffer& next) const {
+    if (!erases_in_background_) {
+        return {};
+    }
+    if (shown_) {
+        constexpr int kLeastChangesForErase = 160;
+        int changed = 0;
+        for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                changed += shown_->at(x, y) == next.at(x, y) ? 0 : 1;
+            }
+        }
+        if (changed < kLeastChangesForErase) {
+            return {};
+        }
+    }
+    std::vector<std::pair<Cell, int>> blanks;
+    for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const Cell& cell = next.at(x, y);
+            if (charset_.glyph(cell.ch) != " " || charset_.line_drawing(cell.ch)) {
+                continue;
+            }
+            auto it = std::find_if(blanks.begin(), blanks.end(),
+                                   [&cell](const auto& blank) { return blank.first == cell; });
+            if (it == blanks.end()) {
+                blanks.emplace_back(cell, 1);
+            } else {
+                ++it->second;
+            }
+        }
+    }
+    std::stable_sort(blanks.begin(), blanks.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    constexpr std::size_t kTried = 3;
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < blanks.size() && i < kTried; ++i) {
+        cells.push_back(blanks[i].first);
+    }
+    return cells;
+}
+
+// Erases the whole terminal, which the view covers, in the colours of
+// `cell`. A terminal known to be blank is the terminal's own screen: erased
+// from its second row on, the first left to the frame, since an erase that
+// starts on the first row pushes the empty page into tmux's scrollback (from
+// its first cell, or in older versions from anywhere on it), and one of the
+// whole screen into VTE's.
+void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_blank) {
+    const int first = known_blank ? view_.first_row + 1 : view_.first_row;
+    const int last_row = view_.first_row + view_.rows - 1;
+    if (first > last_row) {
+        return;
+    }
+    if (known_blank) {
+        go_to(out, Point{0, first});
+        set_pen(out, pen_of(cell));
+        out += control::kEraseBelow;
+    } else {
+        set_pen(out, pen_of(cell));
+        out += control::kClearScreen;
+    }
+    for (int y = first; y <= last_row; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            shown_->at(x, y) = cell;
+        }
+    }
+    // The last column written over at once, top to bottom, in the erase's
+    // colours: tmux leaves an erased row end out of what it captures of the
+    // pane (as after ECH). LF goes down and keeps the column; where the
+    // terminal's newline mode makes it return as well, the blank lands in
+    // the first column, which then shows the erase's blank all the same.
+    go_to(out, Point{kScreenWidth - 1, first});
+    put_cell(out, kScreenWidth - 1, first, cell);
+    for (int y = first + 1; y <= last_row; ++y) {
+        out += control::kLineFeed;
+        out += charset_.glyph(cell.ch);
+    }
+    cursor_row_ = last_row;
 }
 
 void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer& next) {
@@ -225,13 +357,29 @@ void TerminalOutput::go_to(std::string& out, Point to) {
         return;
     }
     const Point cell = view_.terminal_cell(to);
-    const std::string relative = terminal_cursor_ ? relative_move(*terminal_cursor_, to) : "";
-    if (!relative.empty() && relative.size() < cursor_position_cost(cell.x, cell.y)) {
-        out += relative;
-    } else {
-        out += control::cursor_position(cell.x, cell.y);
+    std::string move = control::cursor_position(cell.x, cell.y);
+    if (terminal_cursor_) {
+        std::string relative = relative_move(*terminal_cursor_, to);
+        if (!relative.empty() && relative.size() < move.size()) {
+            move = std::move(relative);
+        }
     }
+    // To this row or one below it by CR and as many LFs, which know the row
+    // alone, and on to the column. The rows passed are the view's, so no LF
+    // scrolls.
+    if (cursor_row_ && to.y >= *cursor_row_) {
+        std::string down(control::kCarriageReturn);
+        down.append(static_cast<std::size_t>(to.y - *cursor_row_), control::kLineFeed);
+        if (cell.x > 0) {
+            down += control::cursor_forward(cell.x);
+        }
+        if (down.size() < move.size()) {
+            move = std::move(down);
+        }
+    }
+    out += move;
     terminal_cursor_ = to;
+    cursor_row_ = to.y;
 }
 
 void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
@@ -242,6 +390,7 @@ void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) 
     // After the last column the cursor may stand on it or wait to wrap.
     terminal_cursor_ =
         x + 1 < kScreenWidth ? std::optional<Point>(Point{x + 1, y}) : std::optional<Point>();
+    cursor_row_ = y;
 }
 
 // Writes `count` cells alike from (x, y) on, the cursor standing there, by
@@ -260,10 +409,11 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
         erases_in_background_ && glyph == " " && count > 1
             ? erase.size() + cursor_forward_cost(erased) + (to_row_end ? glyph.size() : 0)
             : SIZE_MAX;
-    // terminfo's repeat takes one byte, and tmux repeats only ASCII.
+    // REP repeats the last character written, of however many bytes; not
+    // one of the line-drawing set, which the terminal may have mapped.
     const std::string repeat = control::repeat_last(count - 1);
     const std::size_t repeat_cost =
-        repeats_characters_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch) && count > 1
+        repeats_characters_ && !charset_.line_drawing(cell.ch) && count > 1
             ? glyph.size() + repeat.size()
             : SIZE_MAX;
     if (std::min(erase_cost, repeat_cost) >= one_by_one) {
@@ -332,7 +482,10 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
         }
     };
     if (!pen_ || pen_->kind != pen.kind) {
-        add(0);
+        // From the terminal's own colours only what differs from them.
+        if (pen_ || !pen_default_) {
+            add(0);
+        }
         if (pen.bold) {
             add(1);
         }
@@ -351,6 +504,7 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
     }
     out += control::graphic_rendition(params);
     pen_ = pen;
+    pen_default_ = false;
 }
 
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor) {

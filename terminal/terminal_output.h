@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen/colour.h"
 #include "screen/display_charset.h"
 #include "screen/screen_buffer.h"
 #include "terminal/screen_view.h"
 #include "terminal/terminal_capabilities.h"
+#include "terminal/terminal_session.h"
 
 namespace runtime {
 
@@ -50,20 +52,32 @@ class TerminalOutput {
     // The bytes that turn what the terminal shows into the rows of `next`
     // that the view shows, where it places them: nothing when nothing
     // changed; after invalidate() or with another view, a cleared terminal
-    // and every cell shown.
-    std::string frame(const ScreenBuffer& next, const ScreenView& view = {});
+    // and every cell shown. On a terminal of `terminal`'s size that the view
+    // covers whole, and that erases in the background colour, the clear is
+    // in the colours of the screen's commonest blank, which then need not be
+    // written; elsewhere it is in the terminal's own colours.
+    std::string frame(const ScreenBuffer& next, const ScreenView& view = {},
+                      TerminalSize terminal = {});
     // Forgets what the terminal shows (after a resize, a child process, a
     // notice drawn over it).
     void invalidate();
-    // Like invalidate(), for a terminal known to be blank in its own colours:
-    // the next frame paints every cell without clearing first (a clear
-    // would push an empty page into some terminals' scrollback).
+    // Like invalidate(), for a terminal known to be blank in its own colours,
+    // and set to them: the next frame paints every cell without clearing
+    // first (a clear would push an empty page into some terminals'
+    // scrollback).
     void invalidate_blank();
+    // The terminal's cursor was hidden (by the session's modes).
+    void cursor_hidden();
     // Forgets the colours, the cursor's place and whether it shows, but not
     // what the cells show (after a child process that left them as they were).
     void forget_modes();
 
   private:
+    bool view_fills(TerminalSize terminal) const;
+    std::vector<Cell> erase_cells(const ScreenBuffer& next) const;
+    // The frame, on a terminal erased with `erase` first where given.
+    std::string draw(const ScreenBuffer& next, const std::optional<Cell>& erase);
+    void erase_with(std::string& out, const Cell& cell, bool known_blank);
     void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
     void go_to(std::string& out, Point to);
     void put_cell(std::string& out, int x, int y, const Cell& cell);
@@ -88,6 +102,10 @@ class TerminalOutput {
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells
     std::optional<Pen> pen_;
+    bool pen_default_ = false;  // no pen_, but the terminal's own colours, no attributes
+    // The cursor's row (in screen cells), also where its column is unknown
+    // after the last column.
+    std::optional<int> cursor_row_;
     std::optional<bool> cursor_visible_;
 };
 

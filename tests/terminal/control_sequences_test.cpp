@@ -44,8 +44,8 @@ TEST(ControlSequences, ModesGoOffInTheReverseOrder) {
     EXPECT_EQ(bracketed_paste(false), "\x1b[?2004l");
     EXPECT_EQ(mouse_reports(true, false), "\x1b[?1000h\x1b[?1002h");
     EXPECT_EQ(mouse_reports(false, false), "\x1b[?1002l\x1b[?1000l");
-    EXPECT_EQ(mouse_reports(true, true), "\x1b[?1000h\x1b[?1002h\x1b[?1006h");
-    EXPECT_EQ(mouse_reports(false, true), "\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+    EXPECT_EQ(mouse_reports(true, true), "\x1b[?1002h\x1b[?1006h");
+    EXPECT_EQ(mouse_reports(false, true), "\x1b[?1006l\x1b[?1002l");
 }
 
 }  // namespace

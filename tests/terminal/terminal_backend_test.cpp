@@ -344,7 +344,7 @@ TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheMo
     EXPECT_EQ(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(out.find("\x1b[H"), std::string::npos);
-    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1000l", "\x1b[?2004l"}) {
+    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1002l", "\x1b[?2004l"}) {
         EXPECT_NE(out.find(mode), std::string::npos) << mode + 1;
     }
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
@@ -389,6 +389,47 @@ TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsO
     EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
     backend->present(sample_screen());
     EXPECT_NE(pty.output().find("Installing"), std::string::npos);
+}
+
+// The road's last hand-over on a terminal that erases in the background
+// colour and repeats characters: a form, a child (the command interpreter)
+// and the backdrop, then another program. Each backdrop is one erase (and
+// the last column), and the one on the alternate screen is not drawn again
+// there before the terminal's own screen gets it: the bytes stay within a
+// budget that rows of blanks, drawn twice over, would far exceed. The
+// terminal's own screen shows the backdrop, every cell.
+TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
+    Pty pty;
+    TerminalCapabilities capabilities = xterm_like();
+    capabilities.erases_in_background = true;
+    capabilities.repeats_characters = true;
+    TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
+                            DisplayCharset(DisplayCharset::Encoding::Utf8));
+    backend.present(sample_screen());
+    pty.output();
+    backend.suspend();
+    backend.resume();
+    ScreenBuffer backdrop;
+    backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    backend.present(backdrop);
+    backend.hand_over(NextProgram::Other);
+    const std::string out = pty.output();
+    EXPECT_LE(out.size(), 360u) << out;
+    const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'));
+    ASSERT_NE(scrolled, std::string::npos) << out;
+    const std::size_t frame = scrolled + 5 + 25;
+    const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
+    EXPECT_EQ(drawn.find("\x1b[2J"), std::string::npos) << drawn;
+    TerminalModel terminal(80, 25);
+    terminal.feed(drawn);
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            ASSERT_EQ(terminal.cell(x, y).back, 44) << x << "," << y;
+            ASSERT_EQ(terminal.cell(x, y).fore, 34) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
 }
 
 // Without an alternate screen there is only one screen: the frame stays on

@@ -39,6 +39,17 @@ class TerminalModel {
             } else if (b == 0x08) {
                 cursor_x = std::max(0, cursor_x - 1);
                 ++i;
+            } else if (b == '\r') {
+                cursor_x = 0;
+                ++i;
+            } else if (b == '\n') {
+                // Within the screen only: the writer never scrolls it.
+                if (cursor_y + 1 >= rows_) {
+                    errors.emplace_back("line feed on the last row");
+                } else {
+                    ++cursor_y;
+                }
+                ++i;
             } else if (b == 0x0E || b == 0x0F) {
                 shifted_ = b == 0x0E;
                 ++i;
@@ -178,16 +189,19 @@ class TerminalModel {
             case 'b':
                 repeat(at(0, 1));
                 break;
-            case 'J':
-                if (at(0, 0) != 2) {
-                    errors.emplace_back("partial erase");
+            case 'J': {
+                // ED 2, the whole screen, or ED 0, from the cursor on.
+                const int mode = at(0, 0);
+                if (mode != 2 && mode != 0) {
+                    errors.emplace_back("erase above");
                 }
-                for (Cell& c : cells_) {
-                    c = Cell{};
-                    c.back = pen_.back;
-                    c.back_form = pen_.back_form;
+                const std::size_t from = mode == 2 ? 0 : index(cursor_x, cursor_y);
+                for (std::size_t k = from; k < cells_.size(); ++k) {
+                    cells_[k] = pen_;
+                    cells_[k].glyph = " ";
                 }
                 break;
+            }
             case 'm':
                 for (std::size_t k = 0; k < n.size(); ++k) {
                     const int code = n[k] < 0 ? 0 : n[k];

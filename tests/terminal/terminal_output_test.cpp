@@ -261,6 +261,10 @@ TEST(TerminalOutput, ColourCodesPerTerminal) {
 
 // Random drawing over many frames, with the picture checked on a model
 // terminal after each: whatever the writer leaves out must already be there.
+// On a larger terminal, and on one of the screen's size, where a terminal
+// that erases in the background colour gets whole erases now and then (the
+// screen filled with one blank, the terminal cleared or left blank in its own
+// colours).
 class FramesMatchTheBuffer : public testing::TestWithParam<std::tuple<Encoding, const char*>> {};
 
 TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
@@ -269,46 +273,58 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
     const int colours = capabilities.colours;
     const Palette palette = capabilities.palette;
     DisplayCharset charset(encoding, capabilities.line_drawing_set);
-    TerminalOutput output(charset, capabilities);
-    TerminalModel terminal(100, 30);
-    ScreenBuffer screen;
-    std::mt19937 random(7);
-    auto any_colour = [&] { return static_cast<Colour>(random() % 16); };
-    for (int frame = 0; frame < 300; ++frame) {
-        int edits = static_cast<int>(random() % 12);
-        for (int e = 0; e < edits; ++e) {
-            int x = static_cast<int>(random() % kScreenWidth);
-            int y = static_cast<int>(random() % kScreenHeight);
-            switch (random() % 5) {
-                case 0:
-                    screen.put(x, y, static_cast<std::uint8_t>(random() % 256), any_colour(),
-                               any_colour());
-                    break;
-                case 1:
-                    screen.fill(
-                        Rect{x, y, static_cast<int>(random() % 20), static_cast<int>(random() % 5)},
-                        static_cast<std::uint8_t>(random() % 256), any_colour(), any_colour());
-                    break;
-                case 2:
-                    screen.write(x, y, "Hello \x82t\xe9", any_colour(), any_colour());
-                    break;
-                case 3:
-                    // Rows of blanks, or of lines, to their end.
-                    screen.fill(Rect{x, y, kScreenWidth - x, static_cast<int>(random() % 4)},
-                                random() % 2 == 0 ? ' ' : 0xC4, any_colour(), any_colour());
-                    break;
-                default:
-                    screen.cursor =
-                        random() % 3 == 0 ? std::nullopt : std::optional<Point>(Point{x, y});
+    for (const bool fills : {false, true}) {
+        TerminalOutput output(charset, capabilities);
+        const TerminalSize size = fills ? TerminalSize{80, 25} : TerminalSize{100, 30};
+        TerminalModel terminal(size.columns, size.rows);
+        ScreenBuffer screen;
+        std::mt19937 random(7);
+        auto any_colour = [&] { return static_cast<Colour>(random() % 16); };
+        for (int frame = 0; frame < 300; ++frame) {
+            int edits = static_cast<int>(random() % 12);
+            for (int e = 0; e < edits; ++e) {
+                int x = static_cast<int>(random() % kScreenWidth);
+                int y = static_cast<int>(random() % kScreenHeight);
+                switch (random() % 5) {
+                    case 0:
+                        screen.put(x, y, static_cast<std::uint8_t>(random() % 256), any_colour(),
+                                   any_colour());
+                        break;
+                    case 1:
+                        screen.fill(Rect{x, y, static_cast<int>(random() % 20),
+                                         static_cast<int>(random() % 5)},
+                                    static_cast<std::uint8_t>(random() % 256), any_colour(),
+                                    any_colour());
+                        break;
+                    case 2:
+                        screen.write(x, y, "Hello \x82t\xe9", any_colour(), any_colour());
+                        break;
+                    case 3:
+                        // Rows of blanks, or of lines, to their end.
+                        screen.fill(Rect{x, y, kScreenWidth - x, static_cast<int>(random() % 4)},
+                                    random() % 2 == 0 ? ' ' : 0xC4, any_colour(), any_colour());
+                        break;
+                    default:
+                        screen.cursor =
+                            random() % 3 == 0 ? std::nullopt : std::optional<Point>(Point{x, y});
+                }
             }
+            if (fills && frame % 23 == 11) {
+                screen.fill(ScreenBuffer::kBounds, ' ', any_colour(), any_colour());
+            }
+            if (frame % 97 == 0) {
+                // A resize or a child's output scribbled over the terminal.
+                terminal.feed("\x1b[2J\x1b[31mgarbage");
+                output.invalidate();
+            } else if (frame % 97 == 50) {
+                // The terminal's own screen, blank in its own colours.
+                terminal.feed("\x1b[0m\x1b[2J");
+                output.invalidate_blank();
+            }
+            terminal.feed(fills ? output.frame(screen, {}, size) : output.frame(screen));
+            ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette))
+                << frame << (fills ? " filled" : "");
         }
-        if (frame % 97 == 0) {
-            // A resize or a child's output scribbled over the terminal.
-            terminal.feed("\x1b[2J\x1b[31mgarbage");
-            output.invalidate();
-        }
-        terminal.feed(output.frame(screen));
-        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette)) << frame;
     }
 }
 
@@ -500,18 +516,19 @@ TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
 
 // The backdrop: a row of blanks is one repeat or one erase (its last cell
 // written after it) where the terminal has them, every blank otherwise. A
-// row of box lines, more than one byte each, is every character: a repeat
-// takes a character of one byte.
+// row of box lines, three bytes each in UTF-8, is one repeat too where the
+// terminal has it, and every character elsewhere.
 TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
     struct Case {
         const char* term;
         const char* blank_row;
+        std::size_t lines;  // box line characters sent
     };
     for (const auto& c : {
-             Case{"xterm-256color", " \x1b[79b"},
-             Case{"linux", "\x1b[79X\x1b[79C "},
-             Case{"tmux-256color", nullptr},
-             Case{"screen", nullptr},
+             Case{"xterm-256color", " \x1b[79b", 1},
+             Case{"linux", "\x1b[79X\x1b[79C ", 80},
+             Case{"tmux-256color", nullptr, 80},
+             Case{"screen", nullptr, 80},
          }) {
         TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
         TerminalModel terminal(80, 25);
@@ -538,8 +555,175 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         } else {
             EXPECT_EQ(count("X") + count("b"), 0u) << c.term;
         }
-        EXPECT_EQ(count("\u2500"), 80u) << c.term;
+        EXPECT_EQ(count("\u2500"), c.lines) << c.term;
+        if (c.lines == 1) {
+            EXPECT_EQ(count("\u2500\x1b[79b"), 1u) << c.term;
+        }
     }
+}
+
+// The first frame on a terminal the screen fills: where the entry erases in
+// the background colour, one erase in the colours of the commonest blank,
+// and the blanks in them are not written but for the last column (which
+// tmux's capture of a pane needs written); elsewhere, and around the screen
+// on a larger terminal, the clear is in the terminal's own colours and every
+// blank is written. The terminal shows the screen either way.
+TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
+    struct Case {
+        const char* term;
+        TerminalSize size;
+        ScreenView view;
+        const char* erase;  // the SGR and clear that begin the frame
+        std::size_t most;   // bytes of the frame at most
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", {80, 25}, {}, "\x1b[0;38;5;16;48;5;19m\x1b[2J", 200},
+             Case{"linux", {80, 25}, {}, "\x1b[0;30;44m\x1b[2J", 400},
+             Case{"xterm-256color",
+                  {80, 24},
+                  ScreenView{.origin = {0, -1}, .first_row = 1, .rows = 24},
+                  "\x1b[0;38;5;16;48;5;19m\x1b[2J",
+                  200},
+             Case{
+                 "xterm-256color", {120, 40}, ScreenView{.origin = {20, 7}}, "\x1b[0m\x1b[2J", 900},
+             Case{"tmux-256color", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+             Case{"screen", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+         }) {
+        const std::string name = std::string(c.term) + " " + std::to_string(c.size.columns) + "x" +
+                                 std::to_string(c.size.rows);
+        const TerminalCapabilities capabilities = capabilities_of(c.term);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(c.size.columns, c.size.rows);
+        terminal.feed("\x1b[31mgarbage");
+        ScreenBuffer screen = form_screen();
+        const std::string bytes = output.frame(screen, c.view, c.size);
+        EXPECT_EQ(bytes.rfind(c.erase, 0), 0u) << name << ": " << bytes;
+        EXPECT_LE(bytes.size(), c.most) << name;
+        terminal.feed(bytes);
+        ASSERT_EQ(terminal.errors, std::vector<std::string>{}) << name;
+        for (int ty = 0; ty < c.size.rows; ++ty) {
+            for (int tx = 0; tx < c.size.columns; ++tx) {
+                const Point p{tx - c.view.origin.x, ty - c.view.origin.y};
+                const TerminalModel::Cell& got = terminal.cell(tx, ty);
+                if (!ScreenBuffer::kBounds.contains(p) || !c.view.shows_row(p.y)) {
+                    ASSERT_EQ(got, TerminalModel::Cell{}) << name << " " << tx << "," << ty;
+                    continue;
+                }
+                const Cell& want = screen.at(p.x, p.y);
+                const Pen pen =
+                    pen_for(want.fore, want.back, capabilities.colours, capabilities.palette);
+                ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.back, pen.back) << name << " " << tx << "," << ty;
+                ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+            }
+        }
+    }
+}
+
+// The shortest of the ways to draw a screen is taken: a screen mostly of
+// one blank (a white page) is erased in another (its blue margins) where
+// that leaves less to write.
+TEST(TerminalOutput, TheEraseThatLeavesLeastToWriteIsTaken) {
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    screen.fill(Rect{2, 1, 76, 23}, ' ', Colour::Black, Colour::BrightWhite);
+    for (int y = 2; y < 22; y += 2) {
+        screen.write(5, y, "text on the page", Colour::Black, Colour::BrightWhite);
+    }
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(bytes.rfind("\x1b[0;38;5;16;48;5;19m\x1b[2J", 0), 0u) << bytes;
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
+                                         capabilities.colours, capabilities.palette));
+}
+
+// A frame that turns most of the screen into one blank (a form giving way to
+// the backdrop) erases the terminal too; a frame of a few changes never does.
+TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const DisplayCharset charset(Encoding::Utf8);
+    TerminalOutput output(charset, capabilities);
+    TerminalModel terminal(80, 25);
+    ScreenBuffer screen = form_screen();
+    terminal.feed(output.frame(screen, {}, TerminalSize{80, 25}));
+    screen.write(10, 12, "C:\\OTHER   ", Colour::Black, Colour::LightGrey);
+    const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
+    terminal.feed(typed);
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    screen.cursor.reset();
+    const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
+    // The last column is written after the erase, down by LF.
+    std::string last_column = "\x1b[1;80H ";
+    for (int y = 1; y < kScreenHeight; ++y) {
+        last_column += "\n ";
+    }
+    EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" + last_column + "\x1b[?25l");
+    terminal.feed(backdrop);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+}
+
+// The cell under the cursor is written after an erase, though it is the
+// erase's blank: tmux erases in the background colour alone, and a cursor may
+// show the foreground of its cell.
+TEST(TerminalOutput, TheCursorsCellIsWrittenAfterAnErase) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    screen.cursor = Point{10, 5};
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_NE(bytes.find("\x1b[2J"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\x1b[6;11H \b\x1b[?25h"), std::string::npos) << bytes;
+}
+
+// On the terminal's own screen, blank after the shell's lines went up into
+// the scrollback, the backdrop is one erase from the second row on, the first
+// row written: an erase that starts on the first row pushes the empty page
+// into some terminals' scrollback.
+TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstRow) {
+    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const DisplayCharset charset(Encoding::Utf8);
+    TerminalOutput output(charset, capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    output.invalidate_blank();
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    std::string last_column = "\x1b[79C ";
+    for (int y = 2; y < kScreenHeight; ++y) {
+        last_column += "\n ";
+    }
+    EXPECT_EQ(bytes,
+              "\x1b[2H\x1b[38;5;19;48;5;19m\x1b[J" + last_column + "\x1b[H \x1b[79b\x1b[?25l");
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+}
+
+// A row's first column is reached by CR and LF, the cells on by CUF: fewer
+// bytes than CUP, and no LF leaves the screen (the model refuses one on the
+// last row).
+TEST(TerminalOutput, RowStartsAreCarriageReturnAndLineFeed) {
+    const TerminalCapabilities capabilities = capabilities_of("tmux-256color");
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+    ScreenBuffer screen;
+    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 24) << bytes;
+    // One CUP, to the first cell, where the cursor is not known.
+    EXPECT_EQ(bytes.find('H', bytes.find("\x1b[H") + 3), std::string::npos) << bytes;
+    TerminalModel terminal(80, 25);
+    terminal.feed(bytes);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
+                                         capabilities.colours, capabilities.palette));
 }
 
 TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {

@@ -232,7 +232,7 @@ void expect_death_restores_the_terminal(Pty& pty, int signal_number,
     EXPECT_TRUE(same_modes(pty.modes(), pty.original())) << strsignal(signal_number);
     std::string out = pty.output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
-    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1000l", "\x1b[?2004l"}) {
+    for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1002l", "\x1b[?2004l"}) {
         EXPECT_NE(out.find(mode), std::string::npos) << strsignal(signal_number) << mode + 1;
     }
     EXPECT_TRUE(ends_with(out, "\x1b[?1049l")) << strsignal(signal_number);
