@@ -53,6 +53,8 @@ class HostDos : public Services {
     std::unique_ptr<TextWriter> create_output(std::string_view path) override;
     int run_command(std::string_view command_line) override;
     ProgramFile open_program(std::string_view name) override;
+    // Signals the program gives handlers of its own (see StartUpSignals).
+    void add_handled_signals(const sigset_t& handled) { start_up_signals_.add_handled(handled); }
 
     // The host path a DOS path names inside its drive: where the file or
     // folder is, or where it would be created. Only for showing: every

@@ -22,6 +22,14 @@ StartUpSignals StartUpSignals::taken_now() {
     return signals;
 }
 
+void StartUpSignals::add_handled(const sigset_t& handled) {
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&handled, signal_number) == 1) {
+            sigaddset(&defaulted_, signal_number);
+        }
+    }
+}
+
 void StartUpSignals::set_defaults() const {
     for (int signal_number : kFollowed) {
         if (sigismember(&defaulted_, signal_number) == 1) {

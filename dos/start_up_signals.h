@@ -13,10 +13,16 @@ class StartUpSignals {
     // As they are now, which must be before anything of the program ignores them.
     static StartUpSignals taken_now();
 
-    // The signals to set back to their default action in a new process.
+    // Signals the program gives handlers of its own: a new process gets them
+    // at their default action in any case (an exec resets a handler), and
+    // naming them spares its start the look-up of each one's action.
+    void add_handled(const sigset_t& handled);
+
+    // The signals to set to their default action in a new process.
     const sigset_t& defaulted() const { return defaulted_; }
-    // Sets them back to their default action. Async-signal-safe, for the
-    // child of a fork.
+    // Sets the ignored ones of them back to their default action.
+    // Async-signal-safe, for the child of a fork, whose exec resets the
+    // handlers.
     void set_defaults() const;
 
   private:

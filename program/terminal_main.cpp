@@ -74,6 +74,7 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
         error_line(std::string("cannot use the terminal: ") + error.what());
         return 1;
     }
+    dos->add_handled_signals(backend->signals_with_handlers());
     try {
         Application app(*backend, *dos);
         const int code = run(app);

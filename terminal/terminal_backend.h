@@ -56,6 +56,14 @@ class TerminalBackend : public Backend {
     // takes it over again.
     void release() override;
 
+    // The signals the terminal session gives handlers of its own; none
+    // without a session.
+    sigset_t signals_with_handlers() const {
+        sigset_t handled;
+        sigemptyset(&handled);
+        return session_ ? session_->signals_with_handlers() : handled;
+    }
+
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
     // A frame waits while more bytes than this still queue for the terminal

@@ -311,26 +311,39 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
     s.in_use = 1;
-    for (const HandledSignal& handled : handled_signals()) {
-        PreviousAction previous{handled.signal_number, handled.handling == Handling::Ignored, {}};
-        sigaction(handled.signal_number, nullptr, &previous.action);
-        previous_actions_.push_back(previous);
-        // A signal ignored from the start (nohup, a shell's background job)
-        // stays ignored.
-        const bool followed =
-            handled.handling == Handling::Resize || handled.handling == Handling::Continue;
-        if (previous.action.sa_handler == SIG_IGN && !followed) {
-            continue;
-        }
-        const struct sigaction action = action_for(handled.handling);
-        sigaction(handled.signal_number, &action, nullptr);
-    }
+    install_handlers();
     enter_screen();
     enter_modes();
 }
 
 TerminalSession::~TerminalSession() {
     release();
+}
+
+// One call for each signal puts the session's action in and takes the one
+// before it out. A signal ignored from the start (nohup, a shell's background
+// job) stays ignored: it gets its action back at once, while every signal is
+// blocked, so that none can arrive at the session's action meanwhile.
+void TerminalSession::install_handlers() {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    sigemptyset(&handled_);
+    for (const HandledSignal& handled : handled_signals()) {
+        PreviousAction previous{handled.signal_number, handled.handling == Handling::Ignored, {}};
+        const struct sigaction action = action_for(handled.handling);
+        sigaction(handled.signal_number, &action, &previous.action);
+        previous_actions_.push_back(previous);
+        const bool followed =
+            handled.handling == Handling::Resize || handled.handling == Handling::Continue;
+        if (previous.action.sa_handler == SIG_IGN && !followed) {
+            sigaction(handled.signal_number, &previous.action, nullptr);
+        } else if (action.sa_handler != SIG_IGN) {
+            sigaddset(&handled_, handled.signal_number);
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalSession::restore_ignored_signals() {

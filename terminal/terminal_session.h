@@ -65,6 +65,10 @@ class TerminalSession {
     // signal handlers. Safe to call again.
     void release();
 
+    // The signals the session gives handlers of its own while it runs; a new
+    // process gets them at their default action, as an exec resets a handler.
+    const sigset_t& signals_with_handlers() const { return handled_; }
+
     bool released() const { return released_; }
     bool suspended() const { return suspended_; }
     int in_fd() const { return in_fd_; }
@@ -83,6 +87,7 @@ class TerminalSession {
         bool ignored_by_session;  // SIGPIPE, SIGXFSZ
         struct sigaction action;
     };
+    void install_handlers();
     void leave_modes_for(bool child);
     // The signals the session ignores get their start-up actions, or are
     // ignored again.
@@ -95,6 +100,7 @@ class TerminalSession {
     bool suspended_ = false;
     bool signals_restored_ = false;  // for the next program, until resume()
     std::vector<PreviousAction> previous_actions_;
+    sigset_t handled_{};
 };
 
 }  // namespace runtime

@@ -189,6 +189,45 @@ TEST_F(CommandInterpreter, TheInterpreterGetsTheStartUpSignalActions) {
     }
 }
 
+void on_signal(int /*signal_number*/) {}
+
+bool ignores(const std::string& status_line, int signal_number) {
+    const unsigned long long mask =
+        std::stoull(status_line.substr(status_line.find(':') + 1), nullptr, 16);
+    return (mask & (1ULL << (signal_number - 1))) != 0;
+}
+
+// The signals the program handles are named to the start of the interpreter,
+// which gets them at their default action; one ignored from the start stays
+// ignored beside them, and SIGPIPE gets its start-up action.
+TEST_F(CommandInterpreter, HandledSignalsLeaveTheStartUpActionsAsTheyWere) {
+    make_script(c_ / "SIGNALS.COM", "grep SigIgn /proc/$$/status > " + (c_ / "child").string());
+    EnvGuard comspec("COMSPEC", "C:\\SIGNALS.COM");
+    const int code = testing_support::run_in_child([&] {
+        signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+        signal(SIGPIPE, SIG_DFL);
+        dos::Drive c;
+        c.letter = 'C';
+        c.host_root = c_.path();
+        dos::HostDos host({c}, c_ / "install");
+        signal(SIGPIPE, SIG_IGN);
+        sigset_t handled;
+        sigemptyset(&handled);
+        for (int signal_number : {SIGINT, SIGTERM, SIGUSR1}) {
+            signal(signal_number, on_signal);
+            sigaddset(&handled, signal_number);
+        }
+        host.add_handled_signals(handled);
+        return host.run_command("ECHO");
+    });
+    ASSERT_EQ(code, 0);
+    const std::string child = read_file(c_ / "child");
+    EXPECT_TRUE(ignores(child, SIGHUP)) << child;
+    for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGUSR1}) {
+        EXPECT_FALSE(ignores(child, signal_number)) << signal_number << " " << child;
+    }
+}
+
 // A script's interpreter reads it by a name under /proc: without /proc it
 // could not, and the script is reported as not started instead of running
 // an interpreter that fails.

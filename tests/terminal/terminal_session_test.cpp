@@ -379,6 +379,37 @@ TEST(TerminalSession, SignalIgnoredFromTheStartStaysIgnored) {
     EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// What a new process is told to set to its default action: exactly the
+// signals that have the session's handlers, never one ignored from the start
+// or one the session ignores itself.
+TEST(TerminalSession, NamesTheSignalsItGivesHandlers) {
+    Pty pty;
+    const int code = testing_support::run_in_child([&] {
+        signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+        TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        const sigset_t& handled = session.signals_with_handlers();
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            const auto handler = handler_of(signal_number);
+            const bool has_handler = handler != SIG_DFL && handler != SIG_IGN;
+            if ((sigismember(&handled, signal_number) == 1) != has_handler) {
+                return signal_number;
+            }
+        }
+        for (int signal_number : {SIGINT, SIGTERM, SIGWINCH, SIGTSTP, SIGCONT, SIGRTMIN}) {
+            if (sigismember(&handled, signal_number) != 1) {
+                return 100 + signal_number;
+            }
+        }
+        for (int signal_number : {SIGHUP, SIGPIPE, SIGXFSZ}) {
+            if (sigismember(&handled, signal_number) != 0) {
+                return 200 + signal_number;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(TerminalCapabilities, DecisionsFromTerminfoEntries) {
     struct Case {
         const char* term;
