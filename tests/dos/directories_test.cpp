@@ -41,7 +41,7 @@ class Directories : public ::testing::Test {
     std::unique_ptr<dos::HostDos> host_;
 
     Names subdirectories(const std::string& path) {
-        return testing_support::strings_of(host_->subdirectories(path).names);
+        return testing_support::strings_of(*host_->subdirectories(path));
     }
 };
 

@@ -134,8 +134,8 @@ TEST(FolderStamp, TheHostLooksAtFoldersByTheClockItIsGiven) {
         EXPECT_EQ(stamp.looked_at_ns, now_ns);
         EXPECT_EQ(dos::vouches(stamp), test.vouched);
         const dos::Subdirectories listing = host.subdirectories("C:\\INSTALL");
-        EXPECT_EQ(listing.stamp.looked_at_ns, now_ns);
-        EXPECT_EQ(dos::vouches(listing.stamp), test.vouched);
+        EXPECT_EQ(listing->stamp().looked_at_ns, now_ns);
+        EXPECT_EQ(dos::vouches(listing->stamp()), test.vouched);
     }
 }
 
