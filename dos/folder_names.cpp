@@ -42,7 +42,6 @@ FolderNames::FolderNames(const FolderStamp& stamp, std::vector<Entry> entries, b
         folders_end = std::partition(entries_.begin(), folders_end, is_folder);
     }
     folders_ = static_cast<std::size_t>(std::distance(entries_.begin(), folders_end));
-    entries_.shrink_to_fit();
 }
 
 const ShortName& FolderNames::operator[](std::size_t index) const {

@@ -269,6 +269,15 @@ std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& f
     std::vector<FolderNames::Entry> entries;
     bool links = false;
     const int fd = folder.fd->get();
+    // Room for as many entries as the folder's size can hold on the common
+    // file systems, so that the list is never copied while it grows; the
+    // part never written costs no memory.
+    if (struct stat info {}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
+        constexpr std::size_t kSmallestEntry = 12;
+        constexpr std::size_t kMostReserved = std::size_t{1} << 24;
+        entries.reserve(
+            std::min(static_cast<std::size_t>(info.st_size) / kSmallestEntry + 1, kMostReserved));
+    }
     const bool complete = for_each_entry(fd, [&](const char* host_name, unsigned char type) {
         auto name = short_dos_name_of(host_name);
         if (!name) {
