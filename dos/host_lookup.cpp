@@ -50,7 +50,8 @@ std::optional<std::string> dos_name_of(const char* host_name) {
 // Whether an ASCII byte may stand in a DOS name as it is.
 constexpr bool plain_name_byte(unsigned char byte) {
     constexpr std::string_view kRefused = "\"[]:|<>+=;,*?/\\ .";
-    return byte > 0x20 && byte < 0x80 && kRefused.find(static_cast<char>(byte)) == kRefused.npos;
+    return byte > 0x20 && byte < 0x80 &&
+           kRefused.find(static_cast<char>(byte)) == std::string_view::npos;
 }
 
 constexpr std::array<bool, 256> kPlainNameBytes = [] {
@@ -61,14 +62,11 @@ constexpr std::array<bool, 256> kPlainNameBytes = [] {
     return table;
 }();
 
-// The DOS name of a host entry, as dos_name_of gives it, and whether it
-// differs from the host name. Most host names are plain ASCII of the 8.3
-// form and are taken here as they stand, their small letters raised.
-struct ShortDosName {
-    ShortName name;
-    bool renamed = false;
-};
-std::optional<ShortDosName> short_dos_name_of(const char* host_name) {
+// Gives an entry the DOS name of a host entry, as dos_name_of gives it, and
+// tells whether that differs from the host name; false when it has none.
+// Most host names are plain ASCII of the 8.3 form and are taken here as they
+// stand, their small letters raised.
+bool give_dos_name(const char* host_name, FolderNames::Entry& entry) {
     constexpr std::size_t kBase = 8;
     constexpr std::size_t kExtension = 3;
     std::array<char, ShortName::kMaxLength> upper{};
@@ -97,16 +95,24 @@ std::optional<ShortDosName> short_dos_name_of(const char* host_name) {
                       (dot > length || (length - dot - 1 >= 1 && length - dot - 1 <= kExtension));
     if (plain && fits) {
         const std::string_view name(upper.data(), length);
-        if (device_name(name)) {
-            return std::nullopt;
+        // The devices' names are of 3 to 6 letters and begin with one of these.
+        constexpr std::string_view kDeviceInitials = "ACLNP";
+        const bool may_be_device =
+            base >= 3 && base <= 6 && kDeviceInitials.find(name.front()) != std::string_view::npos;
+        if (may_be_device && device_name(name)) {
+            return false;
         }
-        return ShortDosName{ShortName(name), lowered};
+        entry.name = ShortName(name);
+        entry.renamed = lowered;
+        return true;
     }
     auto name = dos_name_of(host_name);
     if (!name) {
-        return std::nullopt;
+        return false;
     }
-    return ShortDosName{ShortName(*name), *name != host_name};
+    entry.name = ShortName(*name);
+    entry.renamed = *name != host_name;
+    return true;
 }
 
 std::int64_t nanoseconds(const timespec& time) {
@@ -150,7 +156,7 @@ FolderNames::Kind kind_of(int folder, const char* name, unsigned char type) {
 }
 
 // Large enough that a folder of many thousand entries takes few calls.
-constexpr std::size_t kListingBuffer = 128 * 1024;
+constexpr std::size_t kListingBuffer = std::size_t{128} * 1024;
 
 // Calls each(name, type) for every entry of an open folder, read in large
 // blocks; false with errno set when it cannot be opened or read.
@@ -272,31 +278,32 @@ std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& f
     // Room for as many entries as the folder's size can hold on the common
     // file systems, so that the list is never copied while it grows; the
     // part never written costs no memory.
-    if (struct stat info {}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (struct stat info{}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
         constexpr std::size_t kSmallestEntry = 12;
         constexpr std::size_t kMostReserved = std::size_t{1} << 24;
         entries.reserve(
             std::min(static_cast<std::size_t>(info.st_size) / kSmallestEntry + 1, kMostReserved));
     }
     const bool complete = for_each_entry(fd, [&](const char* host_name, unsigned char type) {
-        auto name = short_dos_name_of(host_name);
-        if (!name) {
+        FolderNames::Entry& entry = entries.emplace_back();
+        if (!give_dos_name(host_name, entry)) {
+            entries.pop_back();
             return;
         }
-        if (wanted != nullptr && name->name == *wanted &&
+        if (wanted != nullptr && entry.name == *wanted &&
             (!read.match || std::string_view(host_name) < *read.match)) {
             read.match = host_name;
         }
-        FolderNames::Kind kind = kind_of(fd, host_name, type);
-        if (kind == FolderNames::Kind::Link) {
+        entry.kind = kind_of(fd, host_name, type);
+        if (entry.kind == FolderNames::Kind::Link) {
             links = true;
             if (root != nullptr) {
                 auto target = follow_link(*root, folder.fd, folder.below_root, host_name);
-                kind = target && S_ISDIR(target->info.st_mode) ? FolderNames::Kind::Folder
-                                                               : FolderNames::Kind::Other;
+                entries.back().kind = target && S_ISDIR(target->info.st_mode)
+                                          ? FolderNames::Kind::Folder
+                                          : FolderNames::Kind::Other;
             }
         }
-        entries.push_back({name->name, kind, name->renamed});
     });
     if (!complete) {
         return std::nullopt;

@@ -26,6 +26,7 @@ std::string numbered(int i) {
 // a file among them.
 std::vector<Entry> scrambled_folders(int count) {
     std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(count) + 1);
     for (int i = 0; i < count; ++i) {
         entries.push_back({dos::ShortName(numbered(i)), Kind::Folder, false});
     }
@@ -97,6 +98,39 @@ TEST(FolderNames, EachFolderOnceAndEveryNameHeld) {
             EXPECT_TRUE(names.holds(entry.name)) << entry.name.view();
         }
         EXPECT_FALSE(names.holds(dos::ShortName("DAT")));
+    }
+}
+
+// Names order byte by byte on unsigned values, a shorter name before its
+// longer continuations, in every one of the twelve places.
+TEST(ShortName, OrdersByteByByteOnUnsignedValues) {
+    const std::string names[] = {
+        "A",
+        "A.B",
+        "AB",
+        "ABCDEFGH",
+        "ABCDEFGH.A",
+        "ABCDEFGH.AB",
+        "ABCDEFGH.B",
+        "ABCDEFGI",
+        "B",
+        "Z\x80",
+        "Z\x9A",
+        "\x80",
+        "\x9A"
+        "A",
+        "\xFF",
+    };
+    for (const std::string& a : names) {
+        for (const std::string& b : names) {
+            EXPECT_EQ(dos::ShortName(a) < dos::ShortName(b),
+                      std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                   [](char x, char y) {
+                                                       return static_cast<unsigned char>(x) <
+                                                              static_cast<unsigned char>(y);
+                                                   }))
+                << a << " < " << b;
+        }
     }
 }
 
