@@ -41,8 +41,8 @@ class ShortName {
     // Byte by byte on unsigned values, as memcmp: the first eight bytes and
     // the last four each read as one big-endian number.
     friend bool operator<(const ShortName& a, const ShortName& b) {
-        const std::uint64_t a_head = a.big_endian<std::uint64_t>(0);
-        const std::uint64_t b_head = b.big_endian<std::uint64_t>(0);
+        const auto a_head = a.big_endian<std::uint64_t>(0);
+        const auto b_head = b.big_endian<std::uint64_t>(0);
         if (a_head != b_head) {
             return a_head < b_head;
         }

@@ -105,21 +105,8 @@ TEST(FolderNames, EachFolderOnceAndEveryNameHeld) {
 // longer continuations, in every one of the twelve places.
 TEST(ShortName, OrdersByteByByteOnUnsignedValues) {
     const std::string names[] = {
-        "A",
-        "A.B",
-        "AB",
-        "ABCDEFGH",
-        "ABCDEFGH.A",
-        "ABCDEFGH.AB",
-        "ABCDEFGH.B",
-        "ABCDEFGI",
-        "B",
-        "Z\x80",
-        "Z\x9A",
-        "\x80",
-        "\x9A"
-        "A",
-        "\xFF",
+        "A",        "A.B", "AB",    "ABCDEFGH", "ABCDEFGH.A", "ABCDEFGH.AB", "ABCDEFGH.B",
+        "ABCDEFGI", "B",   "Z\x80", "Z\x9A",    "\x80",       "\x9A\x41",    "\xFF",
     };
     for (const std::string& a : names) {
         for (const std::string& b : names) {
