@@ -2,71 +2,60 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <memory>
 #include <utility>
-#include <vector>
 
-#include "dos/services.h"
-#include "dos/short_name.h"
+#include "dos/folder_names.h"
+#include "dos/folder_stamp.h"
 
 namespace dos {
 
-// What the last full reads of a few folders found, by DOS name: what each
-// entry is, with the folder's stamp taken before the read. While a later
-// stamp of the same folder shows that it still holds, a name looked up in
-// the folder and not found there needs no new read, nor do its subfolders:
-// opening the record file in a folder of many entries and then listing that
-// folder read it once. A few folders are kept, since a path's lookup reads
-// the folders on its way where their host names are in small letters.
+// The last reads of a few folders, the one cache of folder reads: while a
+// later stamp of the same folder shows that a read still holds, a name
+// looked up there and not found needs no new read, and its subfolders are
+// that same read, shared with whoever holds it: opening the record file in a
+// folder of many entries and then listing that folder, or listing it again
+// and again, read it once and copy nothing. A few folders are kept, since a
+// path's lookup reads the folders on its way where their host names are in
+// small letters; the one used longest ago goes first.
 class FolderMemo {
   public:
-    enum class Kind : std::uint8_t { Folder, Link, Other };
-    struct Entry {
-        ShortName name;
-        Kind kind = Kind::Other;
-    };
-
-    // The entries of the folder `now` stamps, read under a stamp that still
-    // holds, sorted by name; nullptr when there are none.
-    const std::vector<Entry>* entries(const FolderStamp& now) const {
-        for (const Folder& folder : folders_) {
-            if (still_holds(folder.stamp, now)) {
-                return &folder.entries;
+    // The read of the folder `now` stamps, under a stamp that still holds;
+    // nullptr when there is none.
+    std::shared_ptr<const FolderNames> read(const FolderStamp& now) {
+        for (Folder& folder : folders_) {
+            if (folder.names && still_holds(folder.names->stamp(), now)) {
+                folder.used = ++uses_;
+                return folder.names;
             }
         }
         return nullptr;
     }
-    // Keeps a folder's entries in place of what was kept of it, or of the
-    // folder kept longest.
-    void keep(const FolderStamp& stamp, std::vector<Entry> entries) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        entries.shrink_to_fit();
+    // Keeps a read in place of what was kept of its folder, or of the folder
+    // used longest ago.
+    void keep(std::shared_ptr<const FolderNames> names) {
+        const FolderStamp& stamp = names->stamp();
         auto* same = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& folder) {
-            return folder.stamp.device == stamp.device && folder.stamp.inode == stamp.inode;
+            return folder.names && folder.names->stamp().device == stamp.device &&
+                   folder.names->stamp().inode == stamp.inode;
         });
-        Folder& slot = same != folders_.end() ? *same : folders_[next_++ % folders_.size()];
-        slot.stamp = stamp;
-        slot.entries = std::move(entries);
-    }
-
-    static bool holds_name(const std::vector<Entry>& entries, std::string_view name) {
-        const ShortName wanted(name);
-        const auto it = std::lower_bound(
-            entries.begin(), entries.end(), wanted,
-            [](const Entry& entry, const ShortName& key) { return entry.name < key; });
-        return it != entries.end() && it->name == wanted;
+        Folder& slot = same != folders_.end()
+                           ? *same
+                           : *std::min_element(
+                                 folders_.begin(), folders_.end(),
+                                 [](const Folder& a, const Folder& b) { return a.used < b.used; });
+        slot.names = std::move(names);
+        slot.used = ++uses_;
     }
 
   private:
     struct Folder {
-        FolderStamp stamp;  // never looked at until something is kept
-        std::vector<Entry> entries;
+        std::shared_ptr<const FolderNames> names;
+        std::uint64_t used = 0;  // when it was last kept or found
     };
     std::array<Folder, 4> folders_;
-    std::size_t next_ = 0;
+    std::uint64_t uses_ = 0;
 };
 
 }  // namespace dos

@@ -121,7 +121,7 @@ class HostDos : public Services {
 
     std::vector<DriveState> drives_;  // A to Z
     char current_drive_ = 'C';
-    FolderMemo memo_;  // the last folder read whole by a lookup
+    FolderMemo memo_;  // the last folders read whole
     FolderClock clock_;
     // For the interpreter, which this program starts while it ignores them.
     StartUpSignals start_up_signals_ = StartUpSignals::taken_now();

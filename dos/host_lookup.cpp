@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <memory>
 
 #include "base/codepage.h"
 #include "dos/beneath.h"
@@ -45,10 +47,73 @@ std::optional<std::string> dos_name_of(const char* host_name) {
     return host_entry_name(*cp850);
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+// Whether an ASCII byte may stand in a DOS name as it is.
+constexpr bool plain_name_byte(unsigned char byte) {
+    constexpr std::string_view kRefused = "\"[]:|<>+=;,*?/\\ .";
+    return byte > 0x20 && byte < 0x80 &&
+           kRefused.find(static_cast<char>(byte)) == std::string_view::npos;
+}
+
+constexpr std::array<bool, 256> kPlainNameBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        table[byte] = plain_name_byte(static_cast<unsigned char>(byte));
+    }
+    return table;
+}();
+
+// Gives an entry the DOS name of a host entry, as dos_name_of gives it, and
+// tells whether that differs from the host name; false when it has none.
+// Most host names are plain ASCII of the 8.3 form and are taken here as they
+// stand, their small letters raised.
+bool give_dos_name(const char* host_name, FolderNames::Entry& entry) {
+    constexpr std::size_t kBase = 8;
+    constexpr std::size_t kExtension = 3;
+    std::array<char, ShortName::kMaxLength> upper{};
+    std::size_t length = 0;
+    std::size_t dot = ShortName::kMaxLength + 1;
+    bool lowered = false;
+    bool plain = true;
+    for (; host_name[length] != '\0'; ++length) {
+        const auto byte = static_cast<unsigned char>(host_name[length]);
+        if (length == ShortName::kMaxLength) {
+            plain = false;
+            break;
+        }
+        if (byte == '.' && dot > ShortName::kMaxLength) {
+            dot = length;
+        } else if (!kPlainNameBytes[byte]) {
+            plain = false;
+            break;
+        }
+        const bool small = byte >= 'a' && byte <= 'z';
+        lowered = lowered || small;
+        upper[length] = static_cast<char>(small ? byte - 'a' + 'A' : byte);
+    }
+    const std::size_t base = std::min(dot, length);
+    const bool fits = base >= 1 && base <= kBase &&
+                      (dot > length || (length - dot - 1 >= 1 && length - dot - 1 <= kExtension));
+    if (plain && fits) {
+        const std::string_view name(upper.data(), length);
+        // The devices' names are of 3 to 6 letters and begin with one of these.
+        constexpr std::string_view kDeviceInitials = "ACLNP";
+        const bool may_be_device =
+            base >= 3 && base <= 6 && kDeviceInitials.find(name.front()) != std::string_view::npos;
+        if (may_be_device && device_name(name)) {
+            return false;
+        }
+        entry.name = ShortName(name);
+        entry.renamed = lowered;
+        return true;
+    }
+    auto name = dos_name_of(host_name);
+    if (!name) {
+        return false;
+    }
+    entry.name = ShortName(*name);
+    entry.renamed = *name != host_name;
+    return true;
+}
 
 std::int64_t nanoseconds(const timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -72,71 +137,50 @@ FolderStamp stamp_of(int folder, const FolderClock& clock) {
 }
 
 // What an entry is, from the type the listing gives where it gives one.
-FolderMemo::Kind kind_of(int folder, const dirent& entry) {
-    unsigned char type = entry.d_type;
+FolderNames::Kind kind_of(int folder, const char* name, unsigned char type) {
     if (type == DT_UNKNOWN) {
         struct stat info {};
-        if (::fstatat(folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            return FolderMemo::Kind::Other;
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return FolderNames::Kind::Other;
         }
         type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
     }
     switch (type) {
         case DT_DIR:
-            return FolderMemo::Kind::Folder;
+            return FolderNames::Kind::Folder;
         case DT_LNK:
-            return FolderMemo::Kind::Link;
+            return FolderNames::Kind::Link;
         default:
-            return FolderMemo::Kind::Other;
+            return FolderNames::Kind::Other;
     }
 }
 
-void sorted_once(NameList& names) {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    names.shrink_to_fit();
-}
+// Large enough that a folder of many thousand entries takes few calls.
+constexpr std::size_t kListingBuffer = std::size_t{128} * 1024;
 
-// The subfolders as the memo knows them, when it holds the folder and no
-// link, whose target would need a look.
-std::optional<NameList> subfolders_known(const FolderMemo& memo, const FolderStamp& now) {
-    const auto* known = memo.entries(now);
-    if (known == nullptr || std::any_of(known->begin(), known->end(), [](const auto& entry) {
-            return entry.kind == FolderMemo::Kind::Link;
-        })) {
-        return std::nullopt;
+// Calls each(name, type) for every entry of an open folder, read in large
+// blocks; false with errno set when it cannot be opened or read.
+template <typename Each>
+bool for_each_entry(int folder, Each&& each) {
+    const base::UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        return false;
     }
-    const auto is_folder = [](const FolderMemo::Entry& entry) {
-        return entry.kind == FolderMemo::Kind::Folder;
-    };
-    NameList names;
-    names.reserve(static_cast<std::size_t>(std::count_if(known->begin(), known->end(), is_folder)));
-    for (const FolderMemo::Entry& entry : *known) {
-        if (is_folder(entry)) {
-            names.push_back(entry.name);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
+    for (;;) {
+        const ssize_t got = ::getdents64(fd.get(), buffer.get(), kListingBuffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+            at += entry->d_reclen;
+            each(static_cast<const char*>(entry->d_name), entry->d_type);
         }
     }
-    sorted_once(names);
-    return names;
-}
-
-// Opens a folder handle for reading its entries.
-DirHandle list_folder(int folder) {
-    base::UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) {
-        return nullptr;
-    }
-    DirHandle dir(::fdopendir(fd.get()));
-    if (dir) {
-        fd.release();
-    }
-    return dir;
-}
-
-// The next entry, nullptr at the end, with errno 0, or on a failure.
-const dirent* next_entry(const DirHandle& dir) {
-    errno = 0;
-    return ::readdir(dir.get());
 }
 
 std::optional<std::string> read_link(int folder, const std::string& name) {
@@ -216,6 +260,58 @@ std::optional<FoundEntry> follow_link(const DriveRoot& root, SharedFd folder,
     return std::nullopt;
 }
 
+// One read of a whole folder under its stamp taken before, and the host name
+// of the first entry in byte order whose DOS name is `wanted`, if one is.
+// Links are followed where `root` is given, and count as folders where they
+// name one inside the drive. nullopt with errno set when the folder cannot
+// be read.
+struct FolderRead {
+    std::shared_ptr<const FolderNames> names;
+    std::optional<std::string> match;
+};
+std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& folder,
+                                      const FolderStamp& stamp, const ShortName* wanted) {
+    FolderRead read;
+    std::vector<FolderNames::Entry> entries;
+    bool links = false;
+    const int fd = folder.fd->get();
+    // Room for as many entries as the folder's size can hold on the common
+    // file systems, so that the list is never copied while it grows; the
+    // part never written costs no memory.
+    if (struct stat info{}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
+        constexpr std::size_t kSmallestEntry = 12;
+        constexpr std::size_t kMostReserved = std::size_t{1} << 24;
+        entries.reserve(
+            std::min(static_cast<std::size_t>(info.st_size) / kSmallestEntry + 1, kMostReserved));
+    }
+    const bool complete = for_each_entry(fd, [&](const char* host_name, unsigned char type) {
+        FolderNames::Entry& entry = entries.emplace_back();
+        if (!give_dos_name(host_name, entry)) {
+            entries.pop_back();
+            return;
+        }
+        if (wanted != nullptr && entry.name == *wanted &&
+            (!read.match || std::string_view(host_name) < *read.match)) {
+            read.match = host_name;
+        }
+        entry.kind = kind_of(fd, host_name, type);
+        if (entry.kind == FolderNames::Kind::Link) {
+            links = true;
+            if (root != nullptr) {
+                auto target = follow_link(*root, folder.fd, folder.below_root, host_name);
+                entries.back().kind = target && S_ISDIR(target->info.st_mode)
+                                          ? FolderNames::Kind::Folder
+                                          : FolderNames::Kind::Other;
+            }
+        }
+    });
+    if (!complete) {
+        return std::nullopt;
+    }
+    read.names = std::make_shared<const FolderNames>(stamp, std::move(entries), links);
+    return read;
+}
+
 }  // namespace
 
 base::UniqueFd HostEntry::open(int flags, mode_t mode) const {
@@ -264,33 +360,19 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
         // No entry of exactly that name: one whose DOS name matches, the
         // first in byte order when several do.
         const FolderStamp stamp = stamp_of(folder.fd->get(), clock);
-        if (const auto* known = memo.entries(stamp);
-            known != nullptr && !FolderMemo::holds_name(*known, dos_name)) {
+        const ShortName wanted(dos_name);
+        if (const auto known = memo.read(stamp); known != nullptr && !known->holds(wanted)) {
             return std::nullopt;
         }
-        DirHandle dir = list_folder(folder.fd->get());
-        if (!dir) {
+        auto read = read_folder(nullptr, folder, stamp, &wanted);
+        if (!read) {
             if (means_missing(errno)) {
                 return std::nullopt;
             }
             throw_host_error(errno, HostOperation::Directory);
         }
-        std::optional<std::string> match;
-        std::vector<FolderMemo::Entry> entries;
-        while (const dirent* entry = next_entry(dir)) {
-            auto name = dos_name_of(entry->d_name);
-            if (!name) {
-                continue;
-            }
-            if (*name == dos_name && (!match || entry->d_name < *match)) {
-                match = entry->d_name;
-            }
-            entries.push_back({ShortName(*name), kind_of(folder.fd->get(), *entry)});
-        }
-        if (errno != 0) {
-            throw_host_error(errno, HostOperation::Directory);
-        }
-        memo.keep(stamp, std::move(entries));
+        memo.keep(std::move(read->names));
+        auto& match = read->match;
         if (!match ||
             ::fstatat(folder.fd->get(), match->c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
             return std::nullopt;
@@ -319,48 +401,19 @@ FolderStamp folder_stamp_of(const HostFolder& folder, const FolderClock& clock) 
     return stamp_of(folder.fd->get(), clock);
 }
 
-Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
-                               const FolderMemo& memo, const FolderClock& clock) {
-    Subdirectories listing{stamp_of(folder.fd->get(), clock), {}};
-    if (auto names = subfolders_known(memo, listing.stamp)) {
-        listing.names = std::move(*names);
-        return listing;
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder, FolderMemo& memo,
+                               const FolderClock& clock) {
+    const FolderStamp stamp = stamp_of(folder.fd->get(), clock);
+    // A link's target may have changed while the folder has not.
+    if (auto known = memo.read(stamp); known != nullptr && !known->has_links()) {
+        return known;
     }
-    DirHandle dir = list_folder(folder.fd->get());
-    if (!dir) {
+    auto read = read_folder(&root, folder, stamp, nullptr);
+    if (!read) {
         throw_host_error(errno, HostOperation::Directory);
     }
-    NameList& names = listing.names;
-    while (const dirent* entry = next_entry(dir)) {
-        // The entry's type comes with the listing; only links cost a look.
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat info {};
-            if (::fstatat(folder.fd->get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                continue;
-            }
-            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-        }
-        if (type != DT_DIR && type != DT_LNK) {
-            continue;
-        }
-        auto name = dos_name_of(entry->d_name);
-        if (!name) {
-            continue;
-        }
-        if (type == DT_LNK) {
-            auto target = follow_link(root, folder.fd, folder.below_root, entry->d_name);
-            if (!target || !S_ISDIR(target->info.st_mode)) {
-                continue;
-            }
-        }
-        names.emplace_back(*name);
-    }
-    if (errno != 0) {
-        throw_host_error(errno, HostOperation::Directory);
-    }
-    sorted_once(names);
-    return listing;
+    memo.keep(read->names);
+    return std::move(read->names);
 }
 
 }  // namespace dos

@@ -84,11 +84,11 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
 // a RunError when the host cannot open it.
 std::optional<HostFolder> open_folder(const HostEntry& entry);
 
-// The DOS names of the entries of a host folder that are folders inside the
-// drive, sorted, each once, with the folder's stamp. One read of the folder,
-// or none when the memo holds it and it has no links; only links cost a look.
-Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder,
-                               const FolderMemo& memo, const FolderClock& clock);
+// The subfolders of a host folder, links that name a folder inside the drive
+// among them: the memo's read of it while that holds and the folder has no
+// links, else one read of the folder, kept in the memo; only links cost a look.
+Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder, FolderMemo& memo,
+                               const FolderClock& clock);
 
 // The stamp of an open folder, looked at by the clock; a RunError when the
 // host cannot look at it.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "dos/folder_names.h"
 #include "dos/folder_stamp.h"
-#include "dos/short_name.h"
 
 namespace dos {
 
@@ -50,13 +50,6 @@ class TextWriter {
     virtual void close() = 0;
 };
 
-// The subdirectories of a folder, sorted, with the folder's stamp taken
-// before they were read.
-struct Subdirectories {
-    FolderStamp stamp;
-    NameList names;
-};
-
 // An executable found and checked for chaining, not yet started.
 struct ProgramFile {
     std::string dos_path;             // "C:\INSTALL\SETUP.EXE"
@@ -83,7 +76,8 @@ class Services {
     virtual std::string current_directory(char drive) = 0;
     // Makes the directory the current directory of its drive (76 when missing).
     virtual void change_directory(std::string_view path) = 0;
-    // The names of the subdirectories of a directory, sorted.
+    // The subdirectories of a directory, sorted, with its stamp: while the
+    // directory has not changed, the same list as the last time.
     virtual Subdirectories subdirectories(std::string_view directory) = 0;
     // The directory's stamp alone, to tell whether a listing still holds.
     virtual FolderStamp folder_stamp(std::string_view directory) = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,11 +38,32 @@ class ShortName {
     friend bool operator==(const ShortName& a, const ShortName& b) {
         return std::memcmp(a.bytes_.data(), b.bytes_.data(), kMaxLength) == 0;
     }
+    // Byte by byte on unsigned values, as memcmp: the first eight bytes and
+    // the last four each read as one big-endian number.
     friend bool operator<(const ShortName& a, const ShortName& b) {
-        return std::memcmp(a.bytes_.data(), b.bytes_.data(), kMaxLength) < 0;
+        const auto a_head = a.big_endian<std::uint64_t>(0);
+        const auto b_head = b.big_endian<std::uint64_t>(0);
+        if (a_head != b_head) {
+            return a_head < b_head;
+        }
+        return a.big_endian<std::uint32_t>(8) < b.big_endian<std::uint32_t>(8);
     }
 
   private:
+    template <typename Number>
+    Number big_endian(std::size_t at) const {
+        Number number = 0;
+        std::memcpy(&number, bytes_.data() + at, sizeof number);
+        if constexpr (std::endian::native == std::endian::little) {
+            if constexpr (sizeof number == 8) {
+                number = __builtin_bswap64(number);
+            } else {
+                number = __builtin_bswap32(number);
+            }
+        }
+        return number;
+    }
+
     std::array<char, kMaxLength> bytes_{};
 };
 

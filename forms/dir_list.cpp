@@ -1,6 +1,7 @@
 #include "forms/dir_list.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "base/codepage.h"
@@ -99,18 +100,17 @@ DirList::DirList(Container& container, DirListSettings settings)
     position_.highlight(chain_.size() - 1, chain_.size(), visible_rows());
 }
 
-const dos::NameList& DirList::subdirectories() const {
+const dos::FolderNames& DirList::subdirectories() const {
     if (!listing_) {
         try {
             listing_ = dos_.subdirectories(path_);
         } catch (const dos::RunError&) {
             // A current directory that cannot be listed still shows its chain;
-            // the program must be able to start in it. The empty listing's
-            // stamp was never looked at, so the next assignment reads it again.
-            listing_.emplace();
+            // the program must be able to start in it.
+            listing_ = std::make_shared<const dos::FolderNames>();
         }
     }
-    return listing_->names;
+    return *listing_;
 }
 
 void DirList::set_path(std::string_view value) {
@@ -129,10 +129,6 @@ DirList::Listing DirList::read(const std::string& directory) {
         tested = dos_.current_directory(drive);
         keeper.restore();
     }
-    if (tested == path_ && listing_ &&
-        dos::still_holds(listing_->stamp, dos_.folder_stamp(tested))) {
-        return {std::move(tested), std::nullopt};
-    }
     dos::Subdirectories subdirectories = dos_.subdirectories(tested);
     return {std::move(tested), std::move(subdirectories)};
 }
@@ -140,9 +136,7 @@ DirList::Listing DirList::read(const std::string& directory) {
 void DirList::show(Listing listing) {
     path_ = std::move(listing.path);
     chain_ = chain_of(path_);
-    if (listing.subdirectories) {
-        listing_ = std::move(listing.subdirectories);
-    }
+    listing_ = std::move(listing.subdirectories);
     position_.first_shown = 0;
     highlight(chain_.size() - 1);
     if (on_change) {
@@ -162,7 +156,7 @@ std::string DirList::entry_path(std::size_t index) const {
         return path;
     }
     const std::size_t sub = index - chain_.size();
-    const dos::NameList& names = subdirectories();
+    const dos::FolderNames& names = subdirectories();
     if (sub >= names.size()) {
         return path_;
     }

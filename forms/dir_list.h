@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,16 +60,15 @@ class DirList : public Control {
   private:
     struct Listing {
         std::string path;
-        // None when the directory is the one shown and its listing still holds.
-        std::optional<dos::Subdirectories> subdirectories;
+        dos::Subdirectories subdirectories;
     };
-    // Tests the directory (a cleaned path) on its drive and lists it, unless
-    // it is the directory shown and has not changed since it was listed.
+    // Tests the directory (a cleaned path) on its drive and lists it: the
+    // services hand out the list read before while the directory is unchanged.
     Listing read(const std::string& directory);
     // Shows a directory read before and runs Change.
     void show(Listing listing);
     // The subdirectories of the path, listed at the first need.
-    const dos::NameList& subdirectories() const;
+    const dos::FolderNames& subdirectories() const;
     // The user's open: a directory the list cannot read is refused.
     void open_highlighted();
     // Lists the shown directory again, where it still can be.
@@ -90,7 +88,8 @@ class DirList : public Control {
     std::vector<std::string> chain_;
     // The start-up directory is listed only when it is first shown: the Load
     // procedure usually moves the list at once, perhaps elsewhere.
-    mutable std::optional<dos::Subdirectories> listing_;
+    // Shared with the services' cache of folder reads; null until listed.
+    mutable dos::Subdirectories listing_;
     ListPosition position_;
     bool dragging_thumb_ = false;
 };

@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dos::RunError&) {
     }
     try {
-        for (const auto& short_name : drive.host->subdirectories(path).names) {
-            const std::string_view name = short_name.view();
+        const dos::Subdirectories names = drive.host->subdirectories(path);
+        for (std::size_t i = 0; i < names->size(); ++i) {
+            const std::string_view name = (*names)[i].view();
             if (name != "DISKS" && name != "IN" && name != "INSTALL" && name != "SENTRIVO") {
                 std::abort();  // nothing from outside, nothing that is not a folder
             }

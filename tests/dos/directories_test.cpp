@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,7 +42,7 @@ class Directories : public ::testing::Test {
     std::unique_ptr<dos::HostDos> host_;
 
     Names subdirectories(const std::string& path) {
-        return testing_support::strings_of(host_->subdirectories(path).names);
+        return testing_support::strings_of(*host_->subdirectories(path));
     }
 };
 
@@ -260,6 +261,90 @@ TEST_F(Directories, AFolderReadForAMissingNameIsReadAgainOnceItChanges) {
         EXPECT_EQ(error_of([&] { host_->open_input("C:\\INSTALL\\NOPE.DAT"); }),
                   dos::err::kFileNotFound);
         EXPECT_EQ(subdirectories("C:\\INSTALL"), change.subdirectories);
+    }
+}
+
+// An unchanged folder's subfolders are the one read of it, shared: the lookup
+// of a missing record and every listing after it get the same list; a change
+// gives a new one, and so does every listing of a folder holding a link,
+// whose target may change while the folder does not.
+TEST_F(Directories, AnUnchangedFolderGivesTheSameSharedList) {
+    const fs::path install = c_ / "install";
+    fs::create_directories(install / "alpha");
+    wait_until_settled(*host_, "C:\\INSTALL");
+    EXPECT_EQ(error_of([&] { host_->open_input("C:\\INSTALL\\DIR.DAT"); }),
+              dos::err::kFileNotFound);
+    const dos::Subdirectories first = host_->subdirectories("C:\\INSTALL");
+    EXPECT_EQ(testing_support::strings_of(*first), Names{"ALPHA"});
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), first);
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL\\"), first);
+    EXPECT_EQ(host_->subdirectories("C:\\"), host_->subdirectories("C:\\"));
+
+    fs::create_directories(install / "beta");
+    wait_until_settled(*host_, "C:\\INSTALL");
+    const dos::Subdirectories changed = host_->subdirectories("C:\\INSTALL");
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(testing_support::strings_of(*changed), (Names{"ALPHA", "BETA"}));
+    EXPECT_EQ(testing_support::strings_of(*first), Names{"ALPHA"}) << "the old list stays whole";
+    EXPECT_EQ(host_->subdirectories("C:\\INSTALL"), changed);
+
+    fs::create_directories(c_ / "other/target");
+    fs::create_directory_symlink("../other/target", install / "gamma");
+    wait_until_settled(*host_, "C:\\INSTALL");
+    const dos::Subdirectories linked = host_->subdirectories("C:\\INSTALL");
+    EXPECT_EQ(testing_support::strings_of(*linked), (Names{"ALPHA", "BETA", "GAMMA"}));
+    EXPECT_NE(host_->subdirectories("C:\\INSTALL"), linked);
+    fs::remove(c_ / "other/target");
+    EXPECT_EQ(subdirectories("C:\\INSTALL"), (Names{"ALPHA", "BETA"})) << "the link's target went";
+}
+
+// In a folder of many entries, each found by its DOS name whatever the case
+// of its host name, a missing one not found, whether the folder was read for
+// a missing name before or not.
+TEST_F(Directories, EveryCaseVariantIsFoundInAFolderOfManyNames) {
+    const fs::path big = c_ / "big";
+    fs::create_directories(big);
+    constexpr int kCount = 3'000;
+    const auto host_name = [](int i) {
+        std::string digits = std::to_string(i);
+        std::string name = "f" + std::string(7 - digits.size(), '0') + digits + ".dat";
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            if (((i >> (at % 4)) & 1) != 0) {
+                name[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[at])));
+            }
+        }
+        return name;
+    };
+    for (int i = 0; i < kCount; ++i) {
+        testing_support::write_file(big / host_name(i), std::to_string(i) + "\r\n");
+    }
+    fs::create_directories(big / "m\xC3\xBCnchen");
+    testing_support::write_file(big / "m\xC3\xBCnchen" / "x", "x");
+    testing_support::write_file(big / "verylongname.dat", "long\r\n");
+    wait_until_settled(*host_, "C:\\BIG");
+    for (const bool read_before : {false, true}) {
+        SCOPED_TRACE(read_before ? "read for a missing name before" : "not read before");
+        if (read_before) {
+            EXPECT_EQ(error_of([&] { host_->open_input("C:\\BIG\\NOPE.DAT"); }),
+                      dos::err::kFileNotFound);
+        }
+        for (int i = 0; i < kCount; i += read_before ? 1 : 97) {
+            std::string digits = std::to_string(i);
+            const std::string dos_name =
+                "C:\\BIG\\F" + std::string(7 - digits.size(), '0') + digits + ".DAT";
+            auto reader = host_->open_input(dos_name);
+            ASSERT_EQ(reader->read_line(), std::to_string(i)) << dos_name;
+        }
+        EXPECT_EQ(error_of([&] {
+                      host_->open_input(
+                          "C:\\BIG\\M\x9A"
+                          "NCHEN\\X");
+                  }),
+                  0);
+        EXPECT_EQ(error_of([&] { host_->open_input("C:\\BIG\\VERYLONG.DAT"); }),
+                  dos::err::kFileNotFound);
+        EXPECT_EQ(error_of([&] { host_->open_input("C:\\BIG\\F9999999.DAT"); }),
+                  dos::err::kFileNotFound);
     }
 }
 

@@ -199,7 +199,7 @@ TEST_F(DriveSetup, RemovableDriveWithoutItsFolderIsNotReady) {
     // The disk is put in.
     std::filesystem::create_directories(temp_ / "floppy/disk1");
     EXPECT_EQ(host.current_directory('A'), "A:\\");
-    EXPECT_EQ(testing_support::strings_of(host.subdirectories("A:").names),
+    EXPECT_EQ(testing_support::strings_of(*host.subdirectories("A:")),
               std::vector<std::string>{"DISK1"});
 }
 

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "dos/host_dos.h"
+#include "tests/support/name_strings.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -134,9 +136,56 @@ TEST(FolderStamp, TheHostLooksAtFoldersByTheClockItIsGiven) {
         EXPECT_EQ(stamp.looked_at_ns, now_ns);
         EXPECT_EQ(dos::vouches(stamp), test.vouched);
         const dos::Subdirectories listing = host.subdirectories("C:\\INSTALL");
-        EXPECT_EQ(listing.stamp.looked_at_ns, now_ns);
-        EXPECT_EQ(dos::vouches(listing.stamp), test.vouched);
+        EXPECT_EQ(listing->stamp().looked_at_ns, now_ns);
+        EXPECT_EQ(dos::vouches(listing->stamp()), test.vouched);
     }
+}
+
+// On a file system of whole seconds, a read is shared only once the folder's
+// stamp vouches for it: a folder made within the second of the last change,
+// which keeps its times, shows in the next listing; later listings of the
+// settled folder share one list, until it changes again.
+TEST(FolderStamp, AListIsSharedOnlyWhileTheStampVouchesForIt) {
+    testing_support::TempFolder c;
+    const fs::path install = c / "install";
+    fs::create_directories(install / "alpha");
+    dos::Drive drive;
+    drive.letter = 'C';
+    drive.host_root = c.path();
+    std::int64_t now_ns = 0;
+    dos::HostDos host({drive}, install, {}, [&now_ns] { return now_ns; });
+    // Later than the status changes, which setting the time makes now.
+    const std::int64_t second = ((dos::coarse_real_time_ns() / kSecond) + 61) | 1;
+    const auto made_at = [&](const char* name, std::int64_t at_second) {
+        if (name != nullptr) {
+            fs::create_directory(install / name);
+        }
+        const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                                   {.tv_sec = at_second, .tv_nsec = 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, install.c_str(), times, 0), 0);
+    };
+    const auto names_of = [&] {
+        return testing_support::strings_of(*host.subdirectories("C:\\INSTALL"));
+    };
+
+    made_at(nullptr, second);
+    now_ns = (second * kSecond) + (kSecond / 2);
+    const dos::Subdirectories early = host.subdirectories("C:\\INSTALL");
+    EXPECT_NE(host.subdirectories("C:\\INSTALL"), early) << "read again within the second";
+    made_at("beta", second);
+    EXPECT_EQ(names_of(), (std::vector<std::string>{"ALPHA", "BETA"}));
+
+    now_ns = (second + 1) * kSecond;
+    const dos::Subdirectories settled = host.subdirectories("C:\\INSTALL");
+    EXPECT_EQ(host.subdirectories("C:\\INSTALL"), settled);
+    EXPECT_EQ(names_of(), (std::vector<std::string>{"ALPHA", "BETA"}));
+
+    made_at("gamma", second + 2);
+    now_ns = (second + 3) * kSecond;
+    const dos::Subdirectories changed = host.subdirectories("C:\\INSTALL");
+    EXPECT_NE(changed, settled);
+    EXPECT_EQ(host.subdirectories("C:\\INSTALL"), changed);
+    EXPECT_EQ(names_of(), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
 }
 
 }  // namespace

@@ -122,10 +122,10 @@ TEST_F(TakingHandedDrives, OnlyTheDrivesOwnFolderIsTaken) {
             fds_[name] = -1;
         }
         EXPECT_TRUE(is_open(fds_["file"])) << c.handles << ": a file is no handle of a drive";
-        EXPECT_EQ(testing_support::strings_of(dos->subdirectories("C:\\").names),
+        EXPECT_EQ(testing_support::strings_of(*dos->subdirectories("C:\\")),
                   std::vector<std::string>{"CDIR"})
             << c.handles;
-        EXPECT_EQ(testing_support::strings_of(dos->subdirectories("D:\\").names),
+        EXPECT_EQ(testing_support::strings_of(*dos->subdirectories("D:\\")),
                   std::vector<std::string>{"DDIR"})
             << c.handles;
         dos.reset();

@@ -461,6 +461,50 @@ TEST_F(DirListTest, HundredThousandSubdirectories) {
     EXPECT_EQ(form.dir1.entry_count(), static_cast<std::size_t>(kCount) + 2);
 }
 
+// The services hand out a big folder's names in no order, as the host does:
+// at every step the list shows the rows of the fully sorted list.
+TEST_F(DirListTest, ABigFolderShowsTheRowsOfAFullSortAtEveryStep) {
+    constexpr int kCount = 5'000;
+    constexpr int kEntries = kCount + 2;  // with "C:\" and "HUGE"
+    for (int i = 0; i < kCount; ++i) {
+        dos.add_directory("C:\\HUGE\\" + numbered("D", i, 4));
+    }
+    dos.set_current("C:\\HUGE");
+    ListsForm& form = started_form();
+    const auto rows_from = [](int first) {
+        std::vector<std::string> rows;
+        for (int entry = first; entry < first + kListRows; ++entry) {
+            rows.push_back(entry == 0   ? open_row(0, "C:\\")
+                           : entry == 1 ? open_row(1, "HUGE")
+                                        : closed_row(2, numbered("D", entry - 2, 4)));
+        }
+        return padded_rows(rows, kListWidth - 1);
+    };
+    EXPECT_EQ(shown_rows(kListWidth - 1), rows_from(0));
+    struct Step {
+        Key key;
+        int first;  // entry on the top row
+    };
+    const Step steps[] = {
+        {Key::PageDown, 2},
+        {Key::PageDown, 8},
+        {Key::PageDown, 14},
+        {Key::End, kEntries - kListRows},
+        {Key::PageUp, kEntries - kListRows - 1},
+        {Key::Up, kEntries - kListRows - 2},
+        {Key::Home, 0},
+        {Key::Down, 0},
+        {Key::PageDown, 2},
+        {Key::End, kEntries - kListRows},
+    };
+    for (const Step& step : steps) {
+        session->press(step.key);
+        EXPECT_EQ(shown_rows(kListWidth - 1), rows_from(step.first)) << "top " << step.first;
+    }
+    session->press(Key::Enter);
+    EXPECT_EQ(form.dir1.path(), "C:\\HUGE\\D4999");
+}
+
 // The same rules on real folders: C: with foo\bar, foo\baz, sentrivo and a
 // file, current folder foo; A: a floppy drive whose disk is out.
 class DirListOnHostFoldersTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,7 +59,7 @@ class FakeDos : public dos::Services {
         tree_.erase(path);
         changed(parent);
     }
-    // How often a directory was listed.
+    // How often a directory was read.
     int listings(const std::string& path) const {
         const auto it = listings_.find(path);
         return it == listings_.end() ? 0 : it->second;
@@ -103,9 +104,10 @@ class FakeDos : public dos::Services {
         }
         current_[drive] = full;
     }
+    // Like the host's services, the list read before while the directory is
+    // unchanged.
     dos::Subdirectories subdirectories(std::string_view directory) override {
         const std::string path(directory);
-        ++listings_[path];
         const auto it = tree_.find(path);
         if (unlistable_.contains(path)) {
             throw dos::RunError(dos::err::kPermissionDenied);
@@ -113,11 +115,25 @@ class FakeDos : public dos::Services {
         if (it == tree_.end()) {
             throw dos::RunError(dos::err::kPathNotFound);
         }
-        dos::Subdirectories listing{folder_stamp(directory), {}};
-        for (const std::string& name : it->second) {
-            listing.names.emplace_back(name);
+        const dos::FolderStamp stamp = folder_stamp(directory);
+        dos::Subdirectories& kept = read_[path];
+        if (kept && dos::still_holds(kept->stamp(), stamp)) {
+            return kept;
         }
-        return listing;
+        ++listings_[path];
+        std::vector<dos::FolderNames::Entry> entries;
+        for (const std::string& name : it->second) {
+            entries.push_back({dos::ShortName(name), dos::FolderNames::Kind::Folder, false});
+        }
+        // In no order, as a host folder gives them.
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            const auto hash = [](const dos::ShortName& name) {
+                return std::hash<std::string_view>{}(name.view());
+            };
+            return hash(a.name) < hash(b.name);
+        });
+        kept = std::make_shared<const dos::FolderNames>(stamp, std::move(entries), false);
+        return kept;
     }
     // Every change of a directory gives it a new modification time.
     dos::FolderStamp folder_stamp(std::string_view directory) override {
@@ -161,6 +177,7 @@ class FakeDos : public dos::Services {
     std::map<std::string, std::int64_t> modified_;
     std::int64_t clock_ = 0;
     std::map<std::string, int> listings_;
+    std::map<std::string, dos::Subdirectories> read_;
     char current_drive_ = 'C';
 };
 
