@@ -185,14 +185,16 @@ int Application::run_command(std::string_view command_line) {
 }
 
 void Application::chain(std::string_view program) {
-    // What the program showed last (the backdrop) stays on the screen while
-    // the next program loads, and under the report when the chain fails.
-    repaint();
+    // What the program shows last (the backdrop) goes to the screen with the
+    // hand-over, where the next program finds it; when the chain fails, the
+    // report shows over it.
+    render();
     const dos::ProgramFile file = dos_.open_program(program);
     // The terminal's modes go back for the next program; its screen, the
     // backdrop, stays until that program draws over it.
     released_ = true;
-    backend_.hand_over(file.form_program ? NextProgram::FormProgram : NextProgram::Other);
+    frame_owed_ = false;
+    backend_.hand_over(file.form_program ? NextProgram::FormProgram : NextProgram::Other, screen_);
     try {
         launcher_(file);
     } catch (const dos::RunError&) {

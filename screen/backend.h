@@ -35,7 +35,10 @@ class Backend {
     // modes restored and the last frame on it, for a form program where it
     // stands, for any other on the terminal's own screen. A resume()
     // afterwards takes it back (the chain failed).
-    virtual void hand_over(NextProgram /*next*/) { release(); }
+    virtual void hand_over(NextProgram /*next*/, const ScreenBuffer& last_frame) {
+        present(last_frame);
+        release();
+    }
     // Restores the terminal for good, at the end.
     virtual void release() = 0;
 };

@@ -103,6 +103,7 @@ void TerminalBackend::send(std::string_view bytes) {
 }
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
+    take_back();
     screen_ = screen;
     frame_held_since_.reset();
     // While a child has the terminal the frame waits for resume().
@@ -173,6 +174,7 @@ void TerminalBackend::take(std::vector<Event> events) {
 }
 
 std::optional<Event> TerminalBackend::wait_event() {
+    take_back();
     if (redraw_due_ && session_ && !session_->released() && !session_->suspended()) {
         redraw();
     }
@@ -284,16 +286,17 @@ void TerminalBackend::suspend() {
     session_->suspend();
 }
 
-void TerminalBackend::hand_over(NextProgram next) {
-    if (!session_ || session_->released() || session_->suspended()) {
+void TerminalBackend::hand_over(NextProgram next, const ScreenBuffer& last_frame) {
+    if (!session_ || session_->released() || (session_->suspended() && !taken_back_due_)) {
         return;
     }
     // The last frame is drawn where the next program finds it: on the
     // session's screen, or only on the terminal's own.
     if (next == NextProgram::Other && session_->has_own_screen()) {
+        screen_ = last_frame;
         move_to_terminals_screen();
-    } else if (redraw_due_) {
-        redraw();
+    } else {
+        present(last_frame);
     }
     // The colours and the cursor are the next program's now; the cells stay.
     send(control::kHome);
@@ -302,6 +305,15 @@ void TerminalBackend::hand_over(NextProgram next) {
 }
 
 void TerminalBackend::move_to_terminals_screen() {
+    if (std::exchange(taken_back_due_, false)) {
+        // Straight after a child: the frame needs no more of the modes than
+        // no line wrap and no cursor, on the session's screen to leave,
+        // which the child may have left already.
+        session_->enter_screen_again();
+        session_->enter_drawing_modes();
+        size_ = session_->size();
+        output_.invalidate();
+    }
     session_->leave_screen_for_next_program();
     // The shell's lines go up into the scrollback, and the last frame (the
     // backdrop) covers the emptied screen.
@@ -324,16 +336,29 @@ void TerminalBackend::resume() {
         redraw();
         return;
     }
-    const bool after_child = session_->suspended();
+    // After a child (or a chain that failed) the terminal is taken back
+    // when the program next shows or reads something: a hand-over that
+    // follows at once needs nothing of the modes.
+    taken_back_due_ = session_->suspended();
+    if (!taken_back_due_) {
+        size_ = session_->size();
+        output_.invalidate();
+        note_cursor_hidden();
+        redraw_due_ = true;
+    }
+}
+
+void TerminalBackend::take_back() {
+    if (!std::exchange(taken_back_due_, false)) {
+        return;
+    }
     session_->resume();
     size_ = session_->size();
     // Whatever a child wrote, and whatever the terminal echoed of keys typed
     // meanwhile, is unknown: the next frame draws everything, on the
     // session's screen, which a child may have left. The terminal is asked
     // nothing, so no late answer can reach anyone.
-    if (after_child) {
-        session_->enter_screen_again();
-    }
+    session_->enter_screen_again();
     output_.invalidate();
     note_cursor_hidden();
     redraw_due_ = true;
@@ -344,6 +369,7 @@ void TerminalBackend::release() {
         session_.reset();
     }
     redraw_due_ = false;
+    taken_back_due_ = false;
     pending_.clear();
     decoder_.reset();
 }

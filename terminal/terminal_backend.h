@@ -44,14 +44,14 @@ class TerminalBackend : public Backend {
     // stays as it is; the child's output, if any, lands over it from the
     // top-left, where the cursor waits.
     void suspend() override;
-    // Takes the terminal back; the next frame (present(), or wait_event() at
-    // the latest) draws everything again.
+    // Takes the terminal back, at the next frame (present(), or
+    // wait_event() at the latest), which draws everything again.
     void resume() override;
     // For the next program: the modes restored, the cursor at the top-left,
     // and the last frame (the backdrop) on the screen: where it stands for a
     // form program, on the terminal's own screen for any other, with the
     // shell's lines scrolled up above it.
-    void hand_over(NextProgram next) override;
+    void hand_over(NextProgram next, const ScreenBuffer& last_frame) override;
     // Restores the terminal and leaves its screen; a resume() afterwards
     // takes it over again.
     void release() override;
@@ -81,6 +81,7 @@ class TerminalBackend : public Backend {
     // Leaves the session's screen for the terminal's own and draws the last
     // frame there.
     void move_to_terminals_screen();
+    void take_back();
     void show_notice();
     void send(std::string_view bytes);
     void take(std::vector<Event> events);
@@ -109,6 +110,9 @@ class TerminalBackend : public Backend {
     // The terminal shows something unknown (after a child, or a chain that
     // failed): the next frame draws everything.
     bool redraw_due_ = false;
+    // A child has ended; the modes and the session's screen are to be taken
+    // back before the next frame or read.
+    bool taken_back_due_ = false;
     // Since when the next frame has waited for the output queue to drain.
     std::optional<InputDecoder::TimePoint> frame_held_since_;
 };

@@ -29,10 +29,11 @@ struct FixedString {
 // nothing but globals, so this is the run time's one piece of global mutable
 // state. Filled in before the handlers are installed.
 struct SignalState {
-    volatile sig_atomic_t in_use = 0;     // a session exists
-    volatile sig_atomic_t screen_on = 0;  // the terminal shows the session's screen
-    volatile sig_atomic_t modes_on = 0;   // the terminal is in the session's modes
-    volatile sig_atomic_t suspended = 0;  // a child process has the terminal
+    volatile sig_atomic_t in_use = 0;      // a session exists
+    volatile sig_atomic_t screen_on = 0;   // the terminal shows the session's screen
+    volatile sig_atomic_t modes_on = 0;    // the terminal is in the session's modes
+    volatile sig_atomic_t drawing_on = 0;  // only the drawing modes, for a last frame
+    volatile sig_atomic_t suspended = 0;   // a child process has the terminal
     int in_fd = -1;
     int out_fd = -1;
     termios saved{};
@@ -41,6 +42,8 @@ struct SignalState {
     FixedString leave_screen;
     FixedString enter_modes;
     FixedString leave_modes;
+    FixedString enter_drawing;
+    FixedString leave_drawing;
     int wake_read = -1;
     int wake_write = -1;
 };
@@ -102,11 +105,16 @@ void signal_safe_write(int fd, const FixedString& text) {
 
 void leave_modes() {
     SignalState& s = g_signal_state;
-    if (s.modes_on == 0) {
+    if (s.modes_on != 0) {
+        s.modes_on = 0;
+        s.drawing_on = 0;
+        signal_safe_write(s.out_fd, s.leave_modes);
+    } else if (s.drawing_on != 0) {
+        s.drawing_on = 0;
+        signal_safe_write(s.out_fd, s.leave_drawing);
+    } else {
         return;
     }
-    s.modes_on = 0;
-    signal_safe_write(s.out_fd, s.leave_modes);
     tcsetattr(s.in_fd, TCSANOW, &s.saved);
 }
 
@@ -260,6 +268,10 @@ struct ModeStrings {
     std::string leave_screen;
     std::string enter_modes;
     std::string leave_modes;
+    // Only what drawing a frame needs (the raw line discipline, no line
+    // wrap, no cursor), and back.
+    std::string enter_drawing;
+    std::string leave_drawing;
 };
 
 ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
@@ -278,6 +290,9 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
     modes.leave_modes = std::string(bracketed_paste(false)) +
                         mouse_reports(false, capabilities.sgr_mouse) + std::string(kResetColours) +
                         std::string(auto_wrap(true)) + capabilities.show_cursor;
+    modes.enter_drawing = std::string(auto_wrap(false)) + capabilities.hide_cursor;
+    modes.leave_drawing =
+        std::string(kResetColours) + std::string(auto_wrap(true)) + capabilities.show_cursor;
     return modes;
 }
 
@@ -307,6 +322,8 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.leave_screen = fixed(modes.leave_screen);
     s.enter_modes = fixed(modes.enter_modes);
     s.leave_modes = fixed(modes.leave_modes);
+    s.enter_drawing = fixed(modes.enter_drawing);
+    s.leave_drawing = fixed(modes.leave_drawing);
     s.wake_read = wake_pipe[0];
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
@@ -364,16 +381,17 @@ void TerminalSession::ignore_signals_again() {
 }
 
 void TerminalSession::leave_modes_for(bool child) {
-    if (released_ || suspended_) {
+    if (released_ || (suspended_ && child)) {
         return;
     }
+    // A hand-over may follow a child at once, the modes still left for it.
     suspended_ = true;
     g_signal_state.suspended = child ? 1 : 0;
     leave_modes();
     // A child gets the start-up actions from the call that starts it, while
     // this program goes on ignoring them; the next program gets them here,
     // just before the exec.
-    if (!child) {
+    if (!child && !signals_restored_) {
         restore_ignored_signals();
         signals_restored_ = true;
     }
@@ -398,6 +416,7 @@ void TerminalSession::resume() {
     if (g_signal_state.screen_on == 0) {
         enter_screen();
     }
+    g_signal_state.drawing_on = 0;  // the modes hold those too
     enter_modes();
     g_signal_state.suspended = 0;
 }
@@ -408,6 +427,18 @@ void TerminalSession::leave_screen_for_next_program() {
     if (!released_) {
         leave_screen();
     }
+}
+
+// Changes what the terminal shows, which the session owns.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void TerminalSession::enter_drawing_modes() {
+    SignalState& s = g_signal_state;
+    if (released_ || !suspended_ || s.drawing_on != 0) {
+        return;
+    }
+    tcsetattr(s.in_fd, TCSANOW, &s.raw);  // no echo, and a line feed goes straight down
+    signal_safe_write(s.out_fd, s.enter_drawing);
+    s.drawing_on = 1;
 }
 
 bool TerminalSession::has_own_screen() const {

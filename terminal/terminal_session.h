@@ -52,6 +52,11 @@ class TerminalSession {
     // Leaves the session's screen, cleared, for the terminal's own, before
     // hand_over() to a program that draws there.
     void leave_screen_for_next_program();
+    // While the modes are left for a child: takes only those a frame needs
+    // (the raw line discipline, no line wrap, no cursor), for a last frame
+    // drawn before hand_over(),
+    // which puts them down again with the colours.
+    void enter_drawing_modes();
     // Whether the session has a screen of its own (the terminal's alternate
     // screen) to leave.
     bool has_own_screen() const;

@@ -306,12 +306,13 @@ TEST_F(TerminalBackendTest, AfterAChildEverythingIsDrawnAgainAndNothingIsAsked) 
 
     pty.type("\x1b[1;1R");  // typed while the child ran
     backend->resume();
-    const std::string resumed = pty.output();
-    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
-    EXPECT_NE(resumed.find("\x1b[?1002h"), std::string::npos);
-    EXPECT_NE(resumed.find("\x1b[?1049h"), std::string::npos) << "on the screen again";
+    EXPECT_EQ(pty.output().find("\x1b[?1002h"), std::string::npos)
+        << "taken back with the next frame";
     backend->present(changed);
-    const std::string out = resumed + pty.output();
+    const std::string out = pty.output();
+    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
+    EXPECT_NE(out.find("\x1b[?1002h"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << "on the screen again";
     EXPECT_EQ(out.find("\x1b[6n"), std::string::npos) << "no question";
     TerminalModel terminal(80, 25);
     terminal.feed(after_modes(out));
@@ -339,7 +340,7 @@ TEST_F(TerminalBackendTest, AfterAChildTheWaitForInputDrawsEverything) {
 TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheModes) {
     backend->present(sample_screen());
     pty.output();
-    backend->hand_over(NextProgram::FormProgram);
+    backend->hand_over(NextProgram::FormProgram, sample_screen());
     const std::string out = pty.output();
     EXPECT_EQ(out.find("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
@@ -350,8 +351,8 @@ TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheMo
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
     // The exec failed: the program goes on, and at its end leaves the screen.
     backend->resume();
-    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
     backend->present(sample_screen());
+    EXPECT_FALSE(same_modes(pty.modes(), pty.original()));
     EXPECT_NE(pty.output().find("Installing"), std::string::npos) << "drawn again";
     backend->release();
     EXPECT_NE(pty.output().find("\x1b[?1049l"), std::string::npos);
@@ -365,7 +366,7 @@ TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheMo
 TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsOwnScreen) {
     backend->present(sample_screen());
     pty.output();
-    backend->hand_over(NextProgram::Other);
+    backend->hand_over(NextProgram::Other, sample_screen());
     const std::string out = pty.output();
     const std::size_t left = out.find("\x1b[0m\x1b[H\x1b[2J\x1b[?1049l");
     ASSERT_NE(left, std::string::npos) << out;
@@ -386,18 +387,19 @@ TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsO
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
     // The exec failed: back on the alternate screen, everything drawn again.
     backend->resume();
-    EXPECT_NE(pty.output().find("\x1b[?1049h"), std::string::npos);
     backend->present(sample_screen());
-    EXPECT_NE(pty.output().find("Installing"), std::string::npos);
+    const std::string again = pty.output();
+    EXPECT_NE(again.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(again.find("Installing"), std::string::npos);
 }
 
 // The road's last hand-over on a terminal that erases in the background
 // colour and repeats characters: a form, a child (the command interpreter)
-// and the backdrop, then another program. Each backdrop is one erase (and
-// the last column), and the one on the alternate screen is not drawn again
-// there before the terminal's own screen gets it: the bytes stay within a
-// budget that rows of blanks, drawn twice over, would far exceed. The
-// terminal's own screen shows the backdrop, every cell.
+// and the backdrop, then another program. The backdrop is drawn once, on the
+// terminal's own screen, as one erase (and the last column); the modes the
+// child was given are not taken again in between, only no line wrap and no
+// cursor for the frame. The terminal's own screen shows the backdrop, every
+// cell, and the next program finds the terminal as the child did.
 TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     Pty pty;
     TerminalCapabilities capabilities = xterm_like();
@@ -408,17 +410,23 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     backend.present(sample_screen());
     pty.output();
     backend.suspend();
+    const std::string left_for_child = pty.output();
     backend.resume();
     ScreenBuffer backdrop;
     backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
-    backend.present(backdrop);
-    backend.hand_over(NextProgram::Other);
+    backend.hand_over(NextProgram::Other, backdrop);
     const std::string out = pty.output();
-    EXPECT_LE(out.size(), 360u) << out;
+    EXPECT_LE(left_for_child.size() + out.size(), 210u) << left_for_child << out;
+    for (const char* mode : {"\x1b[?1002h", "\x1b[?2004h", "\x1b[?1002l", "\x1b[?2004l"}) {
+        EXPECT_EQ(out.find(mode), std::string::npos) << mode + 1 << " in " << out;
+    }
     const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'));
     ASSERT_NE(scrolled, std::string::npos) << out;
     const std::size_t frame = scrolled + 5 + 25;
-    const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
+    const std::size_t frame_end = out.rfind("\x1b[0m\x1b[?7h");
+    ASSERT_NE(frame_end, std::string::npos) << out;
+    EXPECT_LT(out.find("\x1b[?7l"), scrolled) << "no line wrap while the frame is drawn";
+    const std::string drawn = out.substr(frame, frame_end - frame);
     EXPECT_EQ(drawn.find("\x1b[2J"), std::string::npos) << drawn;
     TerminalModel terminal(80, 25);
     terminal.feed(drawn);
@@ -440,7 +448,7 @@ TEST(TerminalBackendOneScreen, HandOverKeepsTheOnlyScreen) {
                             DisplayCharset(DisplayCharset::Encoding::Utf8));
     backend.present(sample_screen());
     pty.output();
-    backend.hand_over(NextProgram::Other);
+    backend.hand_over(NextProgram::Other, sample_screen());
     const std::string out = pty.output();
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
     EXPECT_EQ(out.find('\n'), std::string::npos) << out;
