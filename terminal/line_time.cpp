@@ -1,42 +1,22 @@
 #include "terminal/line_time.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace runtime {
 
 long LineTime::paced_bits_per_second(speed_t speed) {
-    switch (speed) {
-        case B50:
-            return 50;
-        case B75:
-            return 75;
-        case B110:
-            return 110;
-        case B134:
-            return 134;
-        case B150:
-            return 150;
-        case B200:
-            return 200;
-        case B300:
-            return 300;
-        case B600:
-            return 600;
-        case B1200:
-            return 1200;
-        case B1800:
-            return 1800;
-        case B2400:
-            return 2400;
-        case B4800:
-            return 4800;
-        case B9600:
-            return 9600;
-        case B19200:
-            return 19200;
-        default:
-            return 0;  // B0, B38400 and above, or unknown
-    }
+    struct Speed {
+        speed_t code;
+        long bits_per_second;
+    };
+    constexpr Speed kPaced[] = {{B50, 50},     {B75, 75},      {B110, 110},   {B134, 134},
+                                {B150, 150},   {B200, 200},    {B300, 300},   {B600, 600},
+                                {B1200, 1200}, {B1800, 1800},  {B2400, 2400}, {B4800, 4800},
+                                {B9600, 9600}, {B19200, 19200}};
+    // B0, B38400 and above, or unknown: no pacing.
+    const auto* found = std::ranges::find(kPaced, speed, &Speed::code);
+    return found != std::end(kPaced) ? found->bits_per_second : 0;
 }
 
 LineTime::Clock::duration LineTime::time_of(std::size_t bytes, speed_t speed) {
