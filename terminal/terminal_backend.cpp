@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,12 @@ namespace {
 
 // Bytes taken in by one read.
 constexpr std::size_t kReadSize = 4096;
+
+// The output speed the terminal declares; B0 where it declares none.
+speed_t declared_output_speed(int fd) {
+    termios modes{};
+    return tcgetattr(fd, &modes) == 0 ? cfgetospeed(&modes) : B0;
+}
 
 }  // namespace
 
@@ -100,6 +107,7 @@ void TerminalBackend::send(std::string_view bytes) {
     if (!base::write_all(out_fd_, bytes)) {
         input_ended_ = true;  // the terminal has gone
     }
+    line_time_.wrote(bytes.size(), declared_output_speed(out_fd_), LineTime::Clock::now());
 }
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
@@ -244,6 +252,12 @@ void TerminalBackend::poll_input(int timeout_ms) {
 }
 
 bool TerminalBackend::output_backlogged() const {
+    // A pseudo-terminal counts no queued bytes however slow the link behind
+    // it: where the terminal declares a low speed, the line time of what was
+    // written says how long earlier frames still take.
+    if (line_time_.busy(LineTime::Clock::now())) {
+        return true;
+    }
     int queued = 0;
     if (ioctl(out_fd_, TIOCOUTQ, &queued) == 0 && queued > kPacingQueueBytes) {
         return true;

@@ -9,6 +9,7 @@
 
 #include "screen/backend.h"
 #include "terminal/input_decoder.h"
+#include "terminal/line_time.h"
 #include "terminal/screen_view.h"
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_output.h"
@@ -68,7 +69,9 @@ class TerminalBackend : public Backend {
     static constexpr std::size_t kMaxHeldEvents = 4096;
     // A frame waits while more bytes than this still queue for the terminal
     // (where the device counts them: a serial line does, a pseudo-terminal
-    // counts none), or while the queue has no room at all; at most this long.
+    // counts none), while the queue has no room at all, or while the line
+    // time of the bytes written lies ahead (at a low declared speed); at most
+    // this long.
     static constexpr int kPacingQueueBytes = 64;
     static constexpr std::chrono::milliseconds kMaxFrameHold{500};
 
@@ -93,7 +96,7 @@ class TerminalBackend : public Backend {
     // what came.
     void poll_input(int timeout_ms);
     // Earlier output still on its way: the kernel reports more than a few
-    // bytes queued, or no room for more.
+    // bytes queued, or no room for more, or the line time says so.
     bool output_backlogged() const;
 
     int in_fd_;
@@ -115,6 +118,7 @@ class TerminalBackend : public Backend {
     bool taken_back_due_ = false;
     // Since when the next frame has waited for the output queue to drain.
     std::optional<InputDecoder::TimePoint> frame_held_since_;
+    LineTime line_time_;  // when the bytes written will have left the line
 };
 
 // The notice a terminal too small for the screen shows, with the rows the

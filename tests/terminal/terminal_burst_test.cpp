@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,11 +74,12 @@ class Drives {
 };
 
 // The screen after Tab, Tab and the keys, from the same program headless,
-// and the smallest frame from the screen before the keys to it: the net
-// change.
+// the smallest frame from the screen before the keys to it (the net change),
+// and the bytes of a frame for every key.
 struct Headless {
     ScreenBuffer screen;
     std::size_t net_change_bytes = 0;
+    std::size_t frame_per_key_bytes = 0;
 };
 
 Headless headless(const Drives& drives, int downs, int ups = 0) {
@@ -87,15 +89,22 @@ Headless headless(const Drives& drives, int downs, int ups = 0) {
     session.press(Key::Tab);
     session.press(Key::Tab);
     const ScreenBuffer before = session.screen();
+    TerminalOutput per_key(utf8(), xterm_like());
+    per_key.frame(before);
+    std::size_t frame_per_key_bytes = 0;
+    auto press = [&](Key key) {
+        session.press(key);
+        frame_per_key_bytes += per_key.frame(session.screen()).size();
+    };
     for (int i = 0; i < downs; ++i) {
-        session.press(Key::Down);
+        press(Key::Down);
     }
     for (int i = 0; i < ups; ++i) {
-        session.press(Key::Up);
+        press(Key::Up);
     }
     TerminalOutput output(utf8(), xterm_like());
     output.frame(before);
-    return Headless{session.screen(), output.frame(session.screen()).size()};
+    return Headless{session.screen(), output.frame(session.screen()).size(), frame_per_key_bytes};
 }
 
 // The program on the slave side of a pty, on its own thread; the test is
@@ -146,6 +155,17 @@ class PtyPlacify {
     TerminalModel terminal_{80, 25};
     std::thread thread_;
 };
+
+// The output speed the terminal declares, as a slow link behind the
+// pseudo-terminal would set it.
+void declare_output_speed(int fd, speed_t speed) {
+    termios modes{};
+    ASSERT_EQ(tcgetattr(fd, &modes), 0);
+    ASSERT_EQ(cfsetospeed(&modes, speed), 0);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &modes), 0);
+    ASSERT_EQ(tcgetattr(fd, &modes), 0);
+    ASSERT_EQ(cfgetospeed(&modes), speed);
+}
 
 // The text of the screen as the model shows it and as the headless run does.
 void expect_screen_text(const TerminalModel& terminal, const ScreenBuffer& screen) {
@@ -231,6 +251,51 @@ TEST(TerminalBurst, WhileTheOutputQueueIsFullKeysAreTakenAndOnlyTheLastFrameGoes
     program.terminal().feed(out);
     EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
     expect_screen_text(program.terminal(), there_and_back.screen);
+}
+
+TEST(TerminalBurst, AtALowDeclaredSpeedKeysTypedWhileAFrameIsOnTheLineShareTheNextFrame) {
+    struct Case {
+        speed_t speed;
+        const char* name;
+        bool paced;
+    };
+    const Drives drives;
+    const Headless downs = headless(drives, kDowns);
+    for (const Case& c : {Case{B9600, "9600", true}, Case{B38400, "38400", false}}) {
+        SCOPED_TRACE(std::string("at ") + c.name);
+        PtyPlacify program(drives);
+        program.pty().type("\t\t");
+        program.answer();
+        declare_output_speed(program.pty().slave(), c.speed);
+        // One Down, then the others, each as soon as the program has read the
+        // one before: at 9600 bits a second the frame of the first is still
+        // on the line meanwhile.
+        program.pty().type(kDown);
+        program.wait_until_read();
+        for (int i = 1; i < kDowns; ++i) {
+            program.pty().type(kDown);
+            program.wait_until_read();
+        }
+        // Quiet for longer than a frame is ever held: the last frame is out.
+        const std::string out =
+            program.pty().output(static_cast<int>(TerminalBackend::kMaxFrameHold.count()) + 200);
+        program.terminal().feed(out);
+        EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
+        expect_screen_text(program.terminal(), downs.screen);
+        if (c.paced) {
+            // About the frame of the first Down and one of the net change of
+            // the others, far fewer than a frame for every key.
+            EXPECT_LT(3 * out.size(), downs.frame_per_key_bytes)
+                << out.size() << " bytes against " << downs.frame_per_key_bytes
+                << " of a frame for every key and " << downs.net_change_bytes
+                << " of the net change";
+        } else {
+            // Nothing waits: every key read alone has its own frame.
+            EXPECT_GT(2 * out.size(), downs.frame_per_key_bytes)
+                << out.size() << " bytes against " << downs.frame_per_key_bytes
+                << " of a frame for every key";
+        }
+    }
 }
 
 }  // namespace
