@@ -269,16 +269,18 @@ TEST(TerminalBurst, AtALowDeclaredSpeedKeysTypedWhileAFrameIsOnTheLineShareTheNe
         declare_output_speed(program.pty().slave(), c.speed);
         // One Down, then the others, each as soon as the program has read the
         // one before: at 9600 bits a second the frame of the first is still
-        // on the line meanwhile.
-        program.pty().type(kDown);
-        program.wait_until_read();
-        for (int i = 1; i < kDowns; ++i) {
+        // on the line meanwhile. At full speed each key waits for the answer
+        // to the one before, so that a busy machine cannot join them either.
+        std::string out;
+        for (int i = 0; i < kDowns; ++i) {
             program.pty().type(kDown);
             program.wait_until_read();
+            if (!c.paced) {
+                out += program.pty().output();
+            }
         }
         // Quiet for longer than a frame is ever held: the last frame is out.
-        const std::string out =
-            program.pty().output(static_cast<int>(TerminalBackend::kMaxFrameHold.count()) + 200);
+        out += program.pty().output(static_cast<int>(TerminalBackend::kMaxFrameHold.count()) + 200);
         program.terminal().feed(out);
         EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
         expect_screen_text(program.terminal(), downs.screen);
