@@ -45,12 +45,20 @@ void start_once(Contender& contender, const bench::Command& command) {
 
 std::vector<Contender> contenders_in(const bench::InstallerCopy& copy) {
     std::vector<Contender> contenders;
-    contenders.push_back({"placify", bench::placify(copy), bench::kPlacifyText, {}, {}, {}, {}, {}});
-    contenders.push_back({"welcome", bench::welcome(copy), bench::kWelcomeText, {}, {}, {}, {}, {}});
-    contenders.push_back({"dialog", bench::dialog_inputbox(copy.path()), bench::kInputboxText, {},
-                          {}, {}, {}, {}});
-    contenders.push_back({"whiptail", bench::whiptail_inputbox(copy.path()), bench::kInputboxText,
-                          {}, {}, {}, {}, {}});
+    contenders.push_back(
+        {"placify", bench::placify(copy), bench::kPlacifyText, {}, {}, {}, {}, {}});
+    contenders.push_back(
+        {"welcome", bench::welcome(copy), bench::kWelcomeText, {}, {}, {}, {}, {}});
+    contenders.push_back(
+        {"dialog", bench::dialog_inputbox(copy.path()), bench::kInputboxText, {}, {}, {}, {}, {}});
+    contenders.push_back({"whiptail",
+                          bench::whiptail_inputbox(copy.path()),
+                          bench::kInputboxText,
+                          {},
+                          {},
+                          {},
+                          {},
+                          {}});
     contenders.push_back(
         {"floor", bench::floor_frame(copy.path()), bench::kFloorText, {}, {}, {}, {}, {}});
     return contenders;
@@ -78,19 +86,17 @@ void compare_with_minimal(const std::vector<Contender>& contenders, const std::s
                       "x");
     }
     const std::string peers = "dialog " + bytes_text(contenders[2].bytes.median(), minimal[2]) +
-                              "; whiptail " +
-                              bytes_text(contenders[3].bytes.median(), minimal[3]);
+                              "; whiptail " + bytes_text(contenders[3].bytes.median(), minimal[3]);
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& c = contenders[i];
-        bench::summarize({.order = order + static_cast<int>(i),
-                          .figure = "first frame bytes vs the minimal string, " + c.name + ", " +
-                                    type,
-                          .today = bytes_text(c.bytes.median(), minimal[i]),
-                          .floor = "minimal " + std::to_string(static_cast<int>(minimal[i])) +
-                                   " B; " + peers,
-                          .value = bench::ratio(c.bytes.median(), minimal[i]),
-                          .unit = "x",
-                          .target = 1.15});
+        bench::summarize(
+            {.order = order + static_cast<int>(i),
+             .figure = "first frame bytes vs the minimal string, " + c.name + ", " + type,
+             .today = bytes_text(c.bytes.median(), minimal[i]),
+             .floor = "minimal " + std::to_string(static_cast<int>(minimal[i])) + " B; " + peers,
+             .value = bench::ratio(c.bytes.median(), minimal[i]),
+             .unit = "x",
+             .target = 1.15});
     }
 }
 

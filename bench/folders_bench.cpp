@@ -178,8 +178,8 @@ void run_on(bench::TempBase base, int order) {
         if (size >= 100'000) {
             const int row = order + (size == 100'000 ? 0 : 1);
             const std::string where = std::to_string(size) + " subfolders, " + fs;
-            const std::string peers = "; sorted ls " + ms_text(sorted) + ", dialog --dselect " +
-                                      ms_text(dselect);
+            const std::string peers =
+                "; sorted ls " + ms_text(sorted) + ", dialog --dselect " + ms_text(dselect);
             bench::summarize({.order = 50 + row,
                               .figure = "start-up in " + where + " vs ls -f",
                               .today = ms_text(placify),

@@ -122,15 +122,15 @@ void road() {
     bench::report("handover.placify_ok_vs_two_start_floor",
                   bench::ratio(placify_ms.median(), floor_ms.median()), "x");
 
-    bench::summarize({.order = 20,
-                      .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the minimal screen",
-                      .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
-                      .floor = "minimal screen " + std::to_string(static_cast<int>(screen_minimal)) +
-                               " B (net change " +
-                               std::to_string(static_cast<int>(change_minimal)) + " B)",
-                      .value = bench::ratio(welcome_bytes.median(), screen_minimal),
-                      .unit = "x",
-                      .target = 1.3});
+    bench::summarize(
+        {.order = 20,
+         .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the minimal screen",
+         .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
+         .floor = "minimal screen " + std::to_string(static_cast<int>(screen_minimal)) +
+                  " B (net change " + std::to_string(static_cast<int>(change_minimal)) + " B)",
+         .value = bench::ratio(welcome_bytes.median(), screen_minimal),
+         .unit = "x",
+         .target = 1.3});
     bench::summarize({.order = 30,
                       .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first",
                       .today = std::to_string(static_cast<int>(placify_bytes.median())) + " B",
@@ -196,14 +196,15 @@ void command_interpreter() {
                       .value = bench::ratio(rem_cpu.median(), static_cpu.median()),
                       .unit = "x",
                       .target = 0});
-    bench::summarize({.order = 82,
-                      .figure = "COMMAND.COM /C REM, wall time of the whole process vs a static true",
-                      .today = rem_ms.spread_text() + " ms",
-                      .floor = "static true " + static_ms.spread_text() + " ms; /bin/true " +
-                               true_ms.spread_text() + " ms",
-                      .value = bench::ratio(rem_ms.median(), static_ms.median()),
-                      .unit = "x",
-                      .target = 0});
+    bench::summarize(
+        {.order = 82,
+         .figure = "COMMAND.COM /C REM, wall time of the whole process vs a static true",
+         .today = rem_ms.spread_text() + " ms",
+         .floor = "static true " + static_ms.spread_text() + " ms; /bin/true " +
+                  true_ms.spread_text() + " ms",
+         .value = bench::ratio(rem_ms.median(), static_ms.median()),
+         .unit = "x",
+         .target = 0});
 }
 
 const bench::Registration road_registration{"handover", road};

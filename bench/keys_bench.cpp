@@ -79,9 +79,9 @@ struct Burst {
         const bench::Answer answer = bench::press(program, downs, bench::kScreenQuiet);
         bytes.add(static_cast<double>(answer.bytes));
         ms.add(answer.seconds * 1e3);
-        net_change.add(static_cast<double>(bench::proven_change_bytes(
-            std::string_view(program.output()).substr(0, from),
-            std::string_view(program.output()).substr(from), entry)));
+        net_change.add(static_cast<double>(
+            bench::proven_change_bytes(std::string_view(program.output()).substr(0, from),
+                                       std::string_view(program.output()).substr(from), entry)));
     }
 
     void report(int size, int order) const {
@@ -91,16 +91,16 @@ struct Burst {
         bench::report(name + ".bytes_vs_net_change",
                       bench::ratio(bytes.median(), net_change.median()), "x");
         bench::report(name + ".time", ms, "ms");
-        bench::summarize({.order = order,
-                          .figure = "20 Downs written at once, bytes vs the net change, " +
-                                    std::to_string(size) + " subfolders",
-                          .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
-                                   ms.spread_text() + " ms",
-                          .floor = "net change " +
-                                   std::to_string(static_cast<int>(net_change.median())) + " B",
-                          .value = bench::ratio(bytes.median(), net_change.median()),
-                          .unit = "x",
-                          .target = 2});
+        bench::summarize(
+            {.order = order,
+             .figure = "20 Downs written at once, bytes vs the net change, " +
+                       std::to_string(size) + " subfolders",
+             .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
+                      ms.spread_text() + " ms",
+             .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
+             .value = bench::ratio(bytes.median(), net_change.median()),
+             .unit = "x",
+             .target = 2});
     }
 };
 

@@ -315,7 +315,7 @@ class Painter {
         pen_known_ = true;
     }
 
-    bool pen_draws(const Pen& pen, const Cell& wanted) const {
+    static bool pen_draws(const Pen& pen, const Cell& wanted) {
         Cell drawn = wanted;
         drawn.pen = pen;
         return looks_same(drawn, wanted);
@@ -430,8 +430,7 @@ class Painter {
             consider(std::string("\r"), [&] {
                 const auto down = vertical(row_, row);
                 const auto across = horizontal(0, column);
-                return down && across ? std::optional<std::string>(*down + *across)
-                                      : std::nullopt;
+                return down && across ? std::optional<std::string>(*down + *across) : std::nullopt;
             }());
             return best;
         }
@@ -491,7 +490,8 @@ class Painter {
         if (entry_.repeat && cell.glyph.size() <= 1) {
             int same = 0;
             while (i % kColumns + same + 1 < kColumns &&
-                   looks_same(drawn, wanted.cells[static_cast<std::size_t>(i + same + 1)])) {
+                   looks_same(drawn, wanted.cells[static_cast<std::size_t>(i) +
+                                                  static_cast<std::size_t>(same) + 1])) {
                 ++same;
             }
             // libvterm, which proves the string, leaves a repeat that ends
@@ -503,8 +503,8 @@ class Painter {
             const std::string rep = csi(same == 1 ? "" : number(same), 'b');
             if (same > 0 && rep.size() < glyph.size() * static_cast<std::size_t>(same)) {
                 out_ += rep;
-                for (int k = 1; k <= same; ++k) {
-                    model_.cells[static_cast<std::size_t>(i + k)] = drawn;
+                for (int k = i + 1; k <= i + same; ++k) {
+                    model_.cells[static_cast<std::size_t>(k)] = drawn;
                 }
                 next = i + same + 1;
             }

@@ -210,11 +210,10 @@ bool PtyProgram::read_through_link(Millis wait) {
     if (to_program_.bytes.empty() && !input_.empty()) {
         until = now;
     }
-    std::array<pollfd, 2> fds{
-        {{.fd = hung_up_ || !from_program_.bytes.empty() ? -1 : master_,
-          .events = POLLIN,
-          .revents = 0},
-         {.fd = ending_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}}};
+    std::array<pollfd, 2> fds{{{.fd = hung_up_ || !from_program_.bytes.empty() ? -1 : master_,
+                                .events = POLLIN,
+                                .revents = 0},
+                               {.fd = ending_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}}};
     const timespec timeout = timespec_of(until - now);
     if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) {
         throw std::system_error(errno, std::generic_category(), "ppoll");

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -168,17 +168,17 @@ Command floor_getdents(const std::filesystem::path& folder) {
 }
 
 Command floor_handover(const std::filesystem::path& folder) {
-    return in_terminal({beside_benchmark("floor_handover").string(),
-                        beside_benchmark("floor_true").string(),
-                        beside_benchmark("floor_byte").string()},
-                       folder);
+    return in_terminal(
+        {beside_benchmark("floor_handover").string(), beside_benchmark("floor_true").string(),
+         beside_benchmark("floor_byte").string()},
+        folder);
 }
 
 namespace {
 
 std::vector<std::string> menu(std::string program, int entries) {
-    std::vector<std::string> argv{std::move(program), "--menu", std::string(kMenuText), "25", "80",
-                                  "17"};
+    std::vector<std::string> argv{
+        std::move(program), "--menu", std::string(kMenuText), "25", "80", "17"};
     for (int i = 0; i < entries; ++i) {
         argv.push_back(InstallerCopy::subfolder_name(i));
         argv.emplace_back("folder");
@@ -218,6 +218,14 @@ Drawn wait_drawn(PtyProgram& program, std::size_t from,
     }
     program.wait_quiet(kScreenQuiet);
     return {.bytes = program.size() - from, .at = program.last_arrival()};
+}
+
+std::string cursor_key(const PtyProgram& program, char final) {
+    const std::string& output = program.output();
+    const auto on = output.rfind("\x1b[?1h");
+    const auto off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    return std::string(application ? "\x1bO" : "\x1b[") + final;
 }
 
 Answer press(PtyProgram& program, std::string_view key, Millis quiet) {

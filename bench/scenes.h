@@ -101,6 +101,11 @@ struct Drawn {
 Drawn wait_drawn(PtyProgram& program, std::size_t from,
                  std::initializer_list<std::string_view> texts);
 
+// A cursor key (final 'A' to 'D', 'H', 'F') as a terminal sends it: ESC O x
+// once the program has turned the application cursor keys on (DECCKM), else
+// ESC [ x.
+std::string cursor_key(const PtyProgram& program, char final);
+
 // A key and its answer: the bytes that came until the output fell silent, and
 // the time from the key's write until the last of them.
 struct Answer {

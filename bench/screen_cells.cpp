@@ -67,7 +67,9 @@ void Emulator::feed(std::string_view bytes) {
     // for here (in its own sequence, as programs write it).
     const auto on = bytes.rfind("\x1b[?7h");
     const auto off = bytes.rfind("\x1b[?7l");
-    const auto reset = bytes.rfind("\x1b" "c");
+    const auto reset = bytes.rfind(
+        "\x1b"
+        "c");
     if (on != std::string_view::npos || off != std::string_view::npos ||
         reset != std::string_view::npos) {
         const auto last_on = std::max(on == std::string_view::npos ? 0 : on + 1,
@@ -121,14 +123,15 @@ Screen Emulator::screen() const {
         for (int column = 0; column < kColumns; ++column) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(screen_, {.row = row, .col = column}, &cell);
-            Cell& out = shown.cells[static_cast<std::size_t>(row * kColumns + column)];
+            Cell& out = shown.cells[static_cast<std::size_t>(row) * kColumns +
+                                    static_cast<std::size_t>(column)];
             for (const uint32_t c : cell.chars) {
                 if (c == 0 || c == static_cast<uint32_t>(-1)) {
                     break;
                 }
                 out.glyph += static_cast<char32_t>(c);
             }
-            out.width = cell.width;
+            out.width = static_cast<unsigned char>(cell.width);
             out.pen = pen_of(cell);
         }
     }

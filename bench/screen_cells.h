@@ -58,7 +58,7 @@ struct Screen {
     Pen pen;
 
     const Cell& at(int row, int column) const {
-        return cells[static_cast<std::size_t>(row * kColumns + column)];
+        return cells[static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column)];
     }
 };
 

@@ -5,11 +5,14 @@
 // the output falls silent on the screen the same Downs give on a direct
 // terminal. PLACIFY's directory list in a folder of 1,000 subfolders beside
 // dialog's and whiptail's menus of as many entries, each with the first
-// entry highlighted: a list that a held Down walks down the same way.
+// entry highlighted: a list that a held Down walks down the same way. (The
+// menus draw an entry's first letter apart, so they are known by their text.)
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/bench.h"
@@ -56,31 +59,33 @@ bench::Screen direct_screen(const Scene& scene) {
     draw(program, scene);
     walk_to_list(program, scene);
     for (int i = 0; i < kHeldDowns; ++i) {
-        bench::press(program, bench::keys::kDown);
+        bench::press(program, bench::cursor_key(program, 'B'));
     }
     return bench::screen_after(program.output());
 }
 
-void through_link(Scene& scene) {
+// One session through the link: the first screen's seconds and the lag's.
+std::vector<double> through_link(const Scene& scene) {
     bench::PtyProgram program(scene.command, kLinkBytesPerSecond);
     draw(program, scene);
-    scene.first_screen_s.add(bench::seconds_between(program.started(), program.last_arrival()));
+    const double first_screen = bench::seconds_between(program.started(), program.last_arrival());
     walk_to_list(program, scene);
+    const std::string down = bench::cursor_key(program, 'B');
     const auto start = bench::Clock::now();
     bench::Clock::time_point last{};
     for (int i = 0; i < kHeldDowns; ++i) {
         program.run_until(start + kAutoRepeat * i);
-        last = program.send(bench::keys::kDown);
+        last = program.send(down);
     }
     program.wait_output(program.size(), kSlowTimeout);
     program.wait_quiet(bench::kScreenQuiet, kSlowTimeout);
     if (const auto difference =
             bench::first_difference(bench::screen_after(program.output()), scene.wanted)) {
-        throw std::runtime_error(scene.name +
-                                 " through the slow link did not show the screen of the Downs: " +
-                                 *difference);
+        throw std::runtime_error(
+            scene.name +
+            " through the slow link did not show the screen of the Downs: " + *difference);
     }
-    scene.lag_s.add(std::max(0.0, bench::seconds_between(last, program.last_arrival())));
+    return {first_screen, std::max(0.0, bench::seconds_between(last, program.last_arrival()))};
 }
 
 std::string seconds_text(const bench::Figures& figures) {
@@ -101,14 +106,14 @@ void run() {
                       {}});
     scenes.push_back({"dialog",
                       bench::dialog_menu(copy.path(), kEntries),
-                      {std::string(bench::kMenuText), first},
+                      {std::string(bench::kMenuText)},
                       0,
                       {},
                       {},
                       {}});
     scenes.push_back({"whiptail",
                       bench::whiptail_menu(copy.path(), kEntries),
-                      {std::string(bench::kMenuText), first},
+                      {std::string(bench::kMenuText)},
                       0,
                       {},
                       {},
@@ -116,11 +121,19 @@ void run() {
     for (auto& scene : scenes) {
         scene.wanted = direct_screen(scene);
     }
+    // The sessions wait on the line nearly all the time: they run side by
+    // side, each in a child of its own on a line of its own.
+    std::vector<std::pair<Scene*, bench::StartedChild>> sessions;
     for (int i = 0; i < kRuns; ++i) {
         for (auto& scene : scenes) {
-            copy.reset();
-            through_link(scene);
+            sessions.emplace_back(&scene,
+                                  bench::start_in_child([&scene] { return through_link(scene); }));
         }
+    }
+    for (auto& [scene, child] : sessions) {
+        const bench::ChildResult result = bench::result_of(child);
+        scene->first_screen_s.add(result.figures.at(0));
+        scene->lag_s.add(result.figures.at(1));
     }
     for (const auto& scene : scenes) {
         const std::string prefix = "slow_link.9600." + scene.name;

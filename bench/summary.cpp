@@ -17,8 +17,7 @@ std::vector<SummaryRow>& rows() {
 
 std::string figure_text(double value, const std::string& unit) {
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), unit == "x" ? "%.3gx" : "%.4g %s", value,
-                  unit.c_str());
+    std::snprintf(text.data(), text.size(), unit == "x" ? "%.3gx" : "%.4g %s", value, unit.c_str());
     return text.data();
 }
 
@@ -34,7 +33,8 @@ void print_summary() {
     }
     std::stable_sort(rows().begin(), rows().end(),
                      [](const SummaryRow& a, const SummaryRow& b) { return a.order < b.order; });
-    std::printf("\nSummary (median (min-max) of the runs; met when the figure is at most the target)\n\n");
+    std::printf(
+        "\nSummary (median (min-max) of the runs; met when the figure is at most the target)\n\n");
     std::printf("| figure | today | floor / peer | figure vs target | target | |\n");
     std::printf("| --- | --- | --- | --- | --- | --- |\n");
     for (const SummaryRow& row : rows()) {
@@ -42,7 +42,9 @@ void print_summary() {
         std::printf("| %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.today.c_str(),
                     row.floor.c_str(), figure_text(row.value, row.unit).c_str(),
                     has_target ? ("<= " + figure_text(row.target, row.unit)).c_str() : "-",
-                    !has_target ? "-" : row.value <= row.target ? "met" : "not met");
+                    !has_target               ? "-"
+                    : row.value <= row.target ? "met"
+                                              : "not met");
     }
     std::fflush(stdout);
 }

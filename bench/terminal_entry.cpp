@@ -1,5 +1,6 @@
 #include "bench/terminal_entry.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,7 +14,8 @@ namespace {
 
 std::string capability(const char* cap) {
     const char* text = tigetstr(cap);
-    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) {
+    // An absent capability is a null pointer, a cancelled one the pointer -1.
+    if (text == nullptr || reinterpret_cast<std::intptr_t>(text) == -1) {
         return {};
     }
     return text;

@@ -13,8 +13,8 @@ struct TerminalEntry {
     bool back_colour_erase = false;  // bce: an erase paints in the pen's background
     bool repeat = false;             // rep: CSI n b repeats the glyph before it
     bool clear_to_end = false;       // el: CSI K
-    bool to_column = false;     // hpa: CSI n G
-    bool to_row = false;        // vpa: CSI n d
+    bool to_column = false;          // hpa: CSI n G
+    bool to_row = false;             // vpa: CSI n d
     bool right = false;              // cuf: CSI n C
     bool left = false;               // cub: CSI n D
     bool down = false;               // cud: CSI n B
