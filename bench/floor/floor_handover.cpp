@@ -8,8 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
-
 int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
