@@ -616,10 +616,10 @@ class Painter {
 };
 
 // A terminal left in disorder: glyphs and colours about, a pen of every
-// attribute, the cursor hidden in the middle.
+// attribute, the cursor hidden in the middle (its modes as the entry has
+// them).
 constexpr std::string_view kDisorder =
-    "\x1b[1;3;4;5;7;9;31;42mdisorder\x1b[12;30Hmore of it\x1b[25;70Hend\x1b[?25l\x1b[?7l"
-    "\x1b[8;8H";
+    "\x1b[1;3;4;5;7;9;31;42mdisorder\x1b[12;30Hmore of it\x1b[25;70Hend\x1b[?25l\x1b[8;8H";
 
 void prove(const Emulator& replay, const Screen& wanted, const TerminalEntry& entry,
            std::string_view what) {
@@ -632,7 +632,10 @@ void prove(const Emulator& replay, const Screen& wanted, const TerminalEntry& en
 }  // namespace
 
 std::string paint_screen(const Screen& wanted, const TerminalEntry& entry) {
-    Painter painter(entry, Screen{}, false, false, Painter::Wrap::unknown);
+    // The wrap at the last column is the entry's own (am, xenl), which a
+    // program may rely on as the terminal's setting.
+    Painter painter(entry, Screen{}, false, false,
+                    entry.wraps ? Painter::Wrap::on : Painter::Wrap::unknown);
     painter.show_cursor(wanted.cursor_visible);
     painter.erase_all(wanted);
     painter.paint(wanted);

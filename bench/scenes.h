@@ -128,7 +128,7 @@ class Figures {
     std::size_t runs() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
     // "2.14 (1.98-2.60)": the median and the spread, for the summary.
-    std::string spread_text(int precision = 3) const;
+    std::string spread_text(int precision = 4) const;
 
   private:
     std::vector<double> values_;

@@ -55,6 +55,7 @@ TerminalEntry terminal_entry(const std::string& name) {
     }
     TerminalEntry entry;
     entry.name = name;
+    entry.wraps = tigetflag("am") > 0 && tigetflag("xenl") > 0;
     entry.back_colour_erase = tigetflag("bce") > 0;
     if (const std::string rep = capability("rep"); !rep.empty()) {
         const char* text = tiparm(rep.c_str(), 'x', 5);

@@ -10,6 +10,9 @@ namespace bench {
 // the encoder writes.
 struct TerminalEntry {
     std::string name;
+    // am and xenl: a glyph in the last column leaves the cursor there, and
+    // the next glyph goes to the start of the next row.
+    bool wraps = false;
     bool back_colour_erase = false;  // bce: an erase paints in the pen's background
     bool repeat = false;             // rep: CSI n b repeats the glyph before it
     bool clear_to_end = false;       // el: CSI K
