@@ -57,10 +57,10 @@ Handover ok_until(bench::PtyProgram& program, std::string_view next_text) {
     const std::size_t from = program.size();
     const auto sent = program.send(bench::keys::kEnter);
     const std::size_t next = program.wait_for(next_text, from);
-    const Handover handover{bench::seconds_between(sent, program.arrival(next)),
-                            static_cast<double>(next - from),
-                            {},
-                            {}};
+    Handover handover{bench::seconds_between(sent, program.arrival(next)),
+                      static_cast<double>(next - from),
+                      {},
+                      {}};
     program.wait_end();
     return handover;
 }

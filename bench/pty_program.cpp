@@ -187,6 +187,17 @@ namespace {
 // the time of this many.
 constexpr std::size_t kLinkChunk = 4;
 
+void write_whole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        }
+    }
+}
+
 timespec timespec_of(Clock::duration wait) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::max(wait, Clock::duration::zero()))
@@ -227,7 +238,7 @@ bool PtyProgram::read_through_link(Millis wait) {
         arrived = true;
     }
     if (!to_program_.bytes.empty() && now >= to_program_.lands) {
-        write_to_terminal(to_program_.bytes);
+        write_whole(master_, to_program_.bytes);
         to_program_.bytes.clear();
     }
     if (to_program_.bytes.empty() && !input_.empty()) {
@@ -248,17 +259,6 @@ bool PtyProgram::read_through_link(Millis wait) {
         reap();
     }
     return arrived;
-}
-
-void PtyProgram::write_to_terminal(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(master_, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        }
-    }
 }
 
 void PtyProgram::run_until(Clock::time_point until) {

@@ -109,7 +109,6 @@ class PtyProgram {
     bool read_direct(Millis wait);
     // Through the link.
     bool read_through_link(Millis wait);
-    void write_to_terminal(std::string_view bytes);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string name_;
