@@ -32,6 +32,26 @@ struct Benchmark {
 
 std::vector<Benchmark>& registry();
 
+// A row of the summary printed at the end of a run: a figure that has a
+// target, beside its floor or peer.
+struct SummaryRow {
+    // Where it stands in the table: the rows print in this order.
+    int order = 0;
+    std::string figure;
+    // The program's figure and the floor's or peers', with their spread.
+    std::string today;
+    std::string floor;
+    // What the target bounds (a ratio, or an absolute figure in `unit`);
+    // met when value <= target. A target of 0 marks a row for information.
+    double value = 0;
+    std::string unit = "x";
+    double target = 0;
+};
+
+void summarize(SummaryRow row);
+// The table of every row summarized, in order.
+void print_summary();
+
 // Registers a benchmark at start-up: `static bench::Registration r{"name", [] { ... }};`
 struct Registration {
     Registration(std::string name, std::function<void()> run) {

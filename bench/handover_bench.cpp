@@ -1,11 +1,15 @@
 // The hand-overs of the installer road, each from the key that starts it:
-// WELCOME's OK until PLACIFY is drawn; PLACIFY's OK until the first byte of
-// SETUP, beside dialog's input box handing over to a next program the same
-// way; and COMMAND.COM as a whole process beside /bin/true.
+// WELCOME's OK until PLACIFY is drawn, its bytes beside the smallest string
+// that paints PLACIFY's screen; PLACIFY's OK until the first byte of SETUP,
+// beside the two-start floor (a key, a static child started and waited
+// for, a static program that writes one byte) and dialog's input box handing
+// over to a next program; and COMMAND.COM as a whole process beside a static
+// `true` and /bin/true.
 
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/minimal_frame.h"
 #include "bench/scenes.h"
 
 namespace {
@@ -20,6 +24,9 @@ constexpr int kTabsToOk = 5;
 struct Handover {
     double seconds = 0;
     double bytes = 0;
+    // The terminal's bytes before the key and after it.
+    std::string before;
+    std::string after;
 };
 
 Handover welcome_ok(const bench::InstallerCopy& copy) {
@@ -29,7 +36,20 @@ Handover welcome_ok(const bench::InstallerCopy& copy) {
     const std::size_t from = program.size();
     const auto sent = program.send(bench::keys::kEnter);
     const bench::Drawn drawn = bench::wait_drawn(program, from, {bench::kPlacifyText});
-    return {bench::seconds_between(sent, drawn.at), static_cast<double>(drawn.bytes)};
+    return {bench::seconds_between(sent, drawn.at), static_cast<double>(drawn.bytes),
+            program.output().substr(0, from), program.output().substr(from)};
+}
+
+// The floor's key until its one byte.
+double two_start_floor(const bench::InstallerCopy& copy) {
+    bench::PtyProgram program(bench::floor_handover(copy.path()));
+    program.wait_for(bench::kFloorReadyText);
+    const std::size_t from = program.size();
+    const auto sent = program.send(bench::keys::kEnter);
+    program.wait_output(from);
+    const double seconds = bench::seconds_between(sent, program.arrival(from));
+    program.wait_end();
+    return seconds;
 }
 
 // Until the first byte of the next program, known by its text.
@@ -37,8 +57,10 @@ Handover ok_until(bench::PtyProgram& program, std::string_view next_text) {
     const std::size_t from = program.size();
     const auto sent = program.send(bench::keys::kEnter);
     const std::size_t next = program.wait_for(next_text, from);
-    const Handover handover{bench::seconds_between(sent, program.arrival(next)),
-                            static_cast<double>(next - from)};
+    Handover handover{bench::seconds_between(sent, program.arrival(next)),
+                      static_cast<double>(next - from),
+                      {},
+                      {}};
     program.wait_end();
     return handover;
 }
@@ -66,45 +88,123 @@ void road() {
     bench::Figures placify_ms;
     bench::Figures placify_bytes;
     bench::Figures dialog_ms;
+    bench::Figures floor_ms;
+    Handover welcome_last;
     for (int i = 0; i < kRuns; ++i) {
-        const Handover welcome = welcome_ok(copy);
-        welcome_ms.add(welcome.seconds * 1e3);
-        welcome_bytes.add(welcome.bytes);
+        welcome_last = welcome_ok(copy);
+        welcome_ms.add(welcome_last.seconds * 1e3);
+        welcome_bytes.add(welcome_last.bytes);
         const Handover placify = placify_ok(copy);
         placify_ms.add(placify.seconds * 1e3);
         placify_bytes.add(placify.bytes);
         dialog_ms.add(dialog_ok(copy).seconds * 1e3);
+        floor_ms.add(two_start_floor(copy) * 1e3);
     }
-    bench::report("handover.welcome_ok_until_placify_drawn", welcome_ms.median(), "ms");
+    const bench::TerminalEntry entry = bench::terminal_entry("xterm-256color");
+    const auto screen_minimal = static_cast<double>(
+        bench::proven_screen_bytes(welcome_last.before + welcome_last.after, entry));
+    const auto change_minimal = static_cast<double>(
+        bench::proven_change_bytes(welcome_last.before, welcome_last.after, entry));
+    bench::report("handover.welcome_ok_until_placify_drawn", welcome_ms, "ms");
     bench::report("handover.welcome_ok_until_placify_drawn.bytes", welcome_bytes.median(), "bytes");
-    bench::report("handover.placify_ok_until_setup_output", placify_ms.median(), "ms");
+    bench::report("handover.welcome_ok_until_placify_drawn.minimal_screen_bytes", screen_minimal,
+                  "bytes");
+    bench::report("handover.welcome_ok_until_placify_drawn.minimal_change_bytes", change_minimal,
+                  "bytes");
+    bench::report("handover.welcome_ok_until_placify_drawn.bytes_vs_minimal_screen",
+                  bench::ratio(welcome_bytes.median(), screen_minimal), "x");
+    bench::report("handover.placify_ok_until_setup_output", placify_ms, "ms");
     bench::report("handover.placify_ok_until_setup_output.bytes", placify_bytes.median(), "bytes");
-    bench::report("handover.dialog_ok_until_next_output", dialog_ms.median(), "ms");
+    bench::report("handover.dialog_ok_until_next_output", dialog_ms, "ms");
+    bench::report("handover.two_start_floor", floor_ms, "ms");
     bench::report("handover.placify_ok_vs_dialog",
                   bench::ratio(placify_ms.median(), dialog_ms.median()), "x");
+    bench::report("handover.placify_ok_vs_two_start_floor",
+                  bench::ratio(placify_ms.median(), floor_ms.median()), "x");
+
+    bench::summarize(
+        {.order = 20,
+         .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the minimal screen",
+         .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
+         .floor = "minimal screen " + std::to_string(static_cast<int>(screen_minimal)) +
+                  " B (net change " + std::to_string(static_cast<int>(change_minimal)) + " B)",
+         .value = bench::ratio(welcome_bytes.median(), screen_minimal),
+         .unit = "x",
+         .target = 1.3});
+    bench::summarize({.order = 30,
+                      .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first",
+                      .today = std::to_string(static_cast<int>(placify_bytes.median())) + " B",
+                      .floor = "-",
+                      .value = placify_bytes.median(),
+                      .unit = "bytes",
+                      .target = 120});
+    bench::summarize({.order = 70,
+                      .figure = "PLACIFY OK -> SETUP first byte vs the two-start floor",
+                      .today = placify_ms.spread_text() + " ms",
+                      .floor = "two-start floor " + floor_ms.spread_text() + " ms; dialog chain " +
+                               dialog_ms.spread_text() + " ms",
+                      .value = bench::ratio(placify_ms.median(), floor_ms.median()),
+                      .unit = "x",
+                      .target = 1.4});
 }
 
 void command_interpreter() {
     const bench::InstallerCopy copy;
     const bench::Command rem = bench::command_com(copy, "/C REM");
-    const bench::Command floor = bench::bin_true(copy.path());
+    const bench::Command static_true = bench::floor_true(copy.path());
+    const bench::Command dynamic_true = bench::bin_true(copy.path());
     bench::Figures rem_ms;
+    bench::Figures rem_cpu;
+    bench::Figures static_ms;
+    bench::Figures static_cpu;
     bench::Figures true_ms;
+    bench::Figures true_cpu;
+    const auto add = [](const bench::Command& command, bench::Figures& ms, bench::Figures& cpu) {
+        const bench::ProcessRun run = bench::run_process_timed(command);
+        ms.add(run.seconds * 1e3);
+        cpu.add(run.cpu_seconds * 1e3);
+    };
     for (int i = 0; i < kProcessRuns; ++i) {
-        rem_ms.add(bench::run_process(rem) * 1e3);
-        true_ms.add(bench::run_process(floor) * 1e3);
+        add(rem, rem_ms, rem_cpu);
+        add(static_true, static_ms, static_cpu);
+        add(dynamic_true, true_ms, true_cpu);
     }
     bench::Figures rem_kib;
     bench::Figures true_kib;
     for (int i = 0; i < kMemoryRuns; ++i) {
         rem_kib.add(bench::peak_kib_at_exit(rem));
-        true_kib.add(bench::peak_kib_at_exit(floor));
+        true_kib.add(bench::peak_kib_at_exit(dynamic_true));
     }
-    bench::report("command_com.rem", rem_ms.median(), "ms");
-    bench::report("true", true_ms.median(), "ms");
+    bench::report("command_com.rem", rem_ms, "ms");
+    bench::report("command_com.rem.cpu", rem_cpu, "ms");
+    bench::report("static_true", static_ms, "ms");
+    bench::report("static_true.cpu", static_cpu, "ms");
+    bench::report("true", true_ms, "ms");
+    bench::report("true.cpu", true_cpu, "ms");
+    bench::report("command_com.rem_vs_static_true",
+                  bench::ratio(rem_ms.median(), static_ms.median()), "x");
+    bench::report("command_com.rem.cpu_vs_static_true",
+                  bench::ratio(rem_cpu.median(), static_cpu.median()), "x");
     bench::report("command_com.rem_vs_true", bench::ratio(rem_ms.median(), true_ms.median()), "x");
     bench::report("memory.command_com.rem", rem_kib.median(), "KiB");
     bench::report("memory.true", true_kib.median(), "KiB");
+    bench::summarize({.order = 81,
+                      .figure = "COMMAND.COM /C REM, CPU of the whole process vs a static true",
+                      .today = rem_cpu.spread_text() + " ms",
+                      .floor = "static true " + static_cpu.spread_text() + " ms; /bin/true " +
+                               true_cpu.spread_text() + " ms",
+                      .value = bench::ratio(rem_cpu.median(), static_cpu.median()),
+                      .unit = "x",
+                      .target = 0});
+    bench::summarize(
+        {.order = 82,
+         .figure = "COMMAND.COM /C REM, wall time of the whole process vs a static true",
+         .today = rem_ms.spread_text() + " ms",
+         .floor = "static true " + static_ms.spread_text() + " ms; /bin/true " +
+                  true_ms.spread_text() + " ms",
+         .value = bench::ratio(rem_ms.median(), static_ms.median()),
+         .unit = "x",
+         .target = 0});
 }
 
 const bench::Registration road_registration{"handover", road};

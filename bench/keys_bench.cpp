@@ -1,12 +1,16 @@
 // Keys on a drawn screen, as a user presses them: the bytes each answer
 // takes on the terminal, and the round trip from the key's write to the last
 // byte of its answer. PLACIFY in a folder of 1,000 subfolders, beside dialog's
-// and whiptail's input boxes.
+// and whiptail's input boxes, and in a list of 100,000 subfolders; and a
+// burst of 20 Downs written at once, its bytes beside the net change of the
+// screen (the smallest string that turns the screen before into the screen
+// after, proven by replay).
 
 #include <string>
 #include <string_view>
 
 #include "bench/bench.h"
+#include "bench/minimal_frame.h"
 #include "bench/scenes.h"
 
 namespace {
@@ -14,6 +18,9 @@ namespace {
 constexpr int kSessions = 3;
 constexpr int kKeys = 12;
 constexpr int kSubfolders = 1'000;
+constexpr int kBigList = 100'000;
+constexpr int kBurstDowns = 20;
+constexpr int kBursts = 11;
 
 struct KeyFigures {
     bench::Figures bytes;
@@ -21,16 +28,20 @@ struct KeyFigures {
 
     void press(bench::PtyProgram& program, std::string_view key) {
         for (int i = 0; i < kKeys; ++i) {
-            const bench::Answer answer = bench::press(program, key);
-            bytes.add(static_cast<double>(answer.bytes));
-            ms.add(answer.seconds * 1e3);
+            press_once(program, key);
         }
+    }
+
+    void press_once(bench::PtyProgram& program, std::string_view key) {
+        const bench::Answer answer = bench::press(program, key);
+        bytes.add(static_cast<double>(answer.bytes));
+        ms.add(answer.seconds * 1e3);
     }
 
     void report(const std::string& name, bool with_time) const {
         bench::report(name + ".bytes", bytes.median(), "bytes");
         if (with_time) {
-            bench::report(name + ".round_trip", ms.median(), "ms");
+            bench::report(name + ".round_trip", ms, "ms");
         }
     }
 };
@@ -51,7 +62,81 @@ struct Typing {
     }
 };
 
+struct Burst {
+    bench::Figures bytes;
+    bench::Figures net_change;
+    bench::Figures ms;
+
+    // From the top of the list: the Downs in one write, until the output
+    // falls silent.
+    void once(bench::PtyProgram& program, const bench::TerminalEntry& entry) {
+        bench::settle(program, bench::keys::kHome);
+        std::string downs;
+        for (int i = 0; i < kBurstDowns; ++i) {
+            downs += bench::keys::kDown;
+        }
+        const std::size_t from = program.size();
+        const bench::Answer answer = bench::press(program, downs, bench::kScreenQuiet);
+        bytes.add(static_cast<double>(answer.bytes));
+        ms.add(answer.seconds * 1e3);
+        net_change.add(static_cast<double>(
+            bench::proven_change_bytes(std::string_view(program.output()).substr(0, from),
+                                       std::string_view(program.output()).substr(from), entry)));
+    }
+
+    void report(int size, int order) const {
+        const std::string name = "keys.placify.burst_of_20_downs." + std::to_string(size);
+        bench::report(name + ".bytes", bytes.median(), "bytes");
+        bench::report(name + ".net_change_bytes", net_change.median(), "bytes");
+        bench::report(name + ".bytes_vs_net_change",
+                      bench::ratio(bytes.median(), net_change.median()), "x");
+        bench::report(name + ".time", ms, "ms");
+        bench::summarize(
+            {.order = order,
+             .figure = "20 Downs written at once, bytes vs the net change, " +
+                       std::to_string(size) + " subfolders",
+             .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
+                      ms.spread_text() + " ms",
+             .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
+             .value = bench::ratio(bytes.median(), net_change.median()),
+             .unit = "x",
+             .target = 2});
+    }
+};
+
+// The list of 100,000 subfolders: Down, PageDown, End and Home, and bursts.
+void big_list(const bench::TerminalEntry& entry) {
+    bench::InstallerCopy copy;
+    copy.grow_to(kBigList);
+    bench::PtyProgram program(bench::placify(copy));
+    bench::wait_drawn(program, 0, {bench::kPlacifyText, bench::InstallerCopy::subfolder_name(0)});
+    bench::settle(program, bench::keys::kTab);
+    bench::settle(program, bench::keys::kTab);
+    KeyFigures down;
+    KeyFigures page_down;
+    KeyFigures end;
+    KeyFigures home;
+    down.press(program, bench::keys::kDown);
+    page_down.press(program, bench::keys::kPageDown);
+    for (int i = 0; i < kKeys; ++i) {
+        end.press_once(program, bench::keys::kEnd);
+        home.press_once(program, bench::keys::kHome);
+    }
+    Burst burst;
+    for (int i = 0; i < kBursts; ++i) {
+        burst.once(program, entry);
+    }
+    const std::string n = std::to_string(kBigList);
+    down.report("keys.placify.list_down." + n, true);
+    page_down.report("keys.placify.page_down." + n, true);
+    end.report("keys.placify.end." + n, true);
+    home.report("keys.placify.home." + n, true);
+    burst.report(kBigList, 41);
+}
+
 void run() {
+    const bench::TerminalEntry entry = bench::terminal_entry("xterm-256color");
+    Burst burst;
     bench::InstallerCopy copy;
     copy.grow_to(kSubfolders);
     const std::string first_folder = bench::InstallerCopy::subfolder_name(0);
@@ -69,6 +154,9 @@ void run() {
             bench::settle(program, bench::keys::kTab);
             down.press(program, bench::keys::kDown);
             page_down.press(program, bench::keys::kPageDown);
+            for (int i = 0; i < (kBursts + kSessions - 1) / kSessions; ++i) {
+                burst.once(program, entry);
+            }
             // To Text3, the caret at the end of its text.
             bench::settle(program, bench::keys::kTab);
             bench::settle(program, bench::keys::kEnd);
@@ -90,6 +178,8 @@ void run() {
     page_down.report("keys.placify.page_down", true);
     dialog.report("dialog");
     whiptail.report("whiptail");
+    burst.report(kSubfolders, 40);
+    big_list(entry);
 }
 
 const bench::Registration registration{"keys", run};

@@ -75,5 +75,6 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
+    bench::print_summary();
     return failures == 0 ? 0 : 1;
 }

@@ -136,6 +136,10 @@ void write_all(int fd, const std::string& text) {
 }  // namespace
 
 ChildResult run_in_child(const std::function<std::vector<double>()>& work) {
+    return result_of(start_in_child(work));
+}
+
+StartedChild start_in_child(const std::function<std::vector<double>()>& work) {
     std::array<int, 2> fds{};
     if (pipe(fds.data()) != 0) {
         throw std::system_error(errno, std::generic_category(), "pipe");
@@ -150,14 +154,18 @@ ChildResult run_in_child(const std::function<std::vector<double>()>& work) {
         child_main(fds[1], work);
     }
     close(fds[1]);
+    return {pid, fds[0]};
+}
+
+ChildResult result_of(StartedChild child) {
     std::string text;
     std::array<char, 4096> buffer{};
-    for (ssize_t n; (n = read(fds[0], buffer.data(), buffer.size())) > 0;) {
+    for (ssize_t n; (n = read(child.fd, buffer.data(), buffer.size())) > 0;) {
         text.append(buffer.data(), static_cast<std::size_t>(n));
     }
-    close(fds[0]);
+    close(child.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(child.pid, &status, 0);
 
     std::istringstream in(text);
     std::string verdict;

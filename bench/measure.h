@@ -64,6 +64,15 @@ struct ChildResult {
 // here as std::runtime_error with its message.
 ChildResult run_in_child(const std::function<std::vector<double>()>& work);
 
+// The same in two steps, so that children run side by side: the child
+// started, then its result waited for.
+struct StartedChild {
+    pid_t pid = -1;
+    int fd = -1;
+};
+StartedChild start_in_child(const std::function<std::vector<double>()>& work);
+ChildResult result_of(StartedChild child);
+
 // The folder of the assembled installer: INSTALLER_DISK if set, else the
 // folder "disk" beside the benchmark program's folder.
 std::filesystem::path installer_disk();

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kRuns = 5;
-constexpr int kPeerRuns = 3;
+constexpr int kRuns = 11;
+constexpr int kPeerRuns = 11;
 constexpr std::size_t kPasteCharacters = 100'000;
 constexpr bench::Millis kPeerTimeout{60'000};
 
@@ -69,7 +69,7 @@ void peer_paste(std::string_view name, const bench::Command& command, const std:
                      error.what());
         return;
     }
-    bench::report("paste." + std::string(name) + ".100000", ms.median(), "ms");
+    bench::report("paste." + std::string(name) + ".100000", ms, "ms");
 }
 
 void run() {
@@ -79,7 +79,7 @@ void run() {
     for (int i = 0; i < kRuns; ++i) {
         ms.add(placify_paste(copy, paste) * 1e3);
     }
-    bench::report("paste.placify.100000", ms.median(), "ms");
+    bench::report("paste.placify.100000", ms, "ms");
     bench::report("paste.placify.100000.per_1000_characters", ms.median() / 100, "ms");
     peer_paste("whiptail", bench::whiptail_inputbox(copy.path()), paste);
     peer_paste("dialog", bench::dialog_inputbox(copy.path()), paste);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,8 +91,10 @@ void shed_memory() {
     malloc_trim(0);
 }
 
-PtyProgram::PtyProgram(Command command)
-    : name_(command.argv.at(0)), terminal_(vterm_new(25, 80), vterm_free) {
+PtyProgram::PtyProgram(Command command, int link_bytes_per_second)
+    : name_(command.argv.at(0)),
+      terminal_(vterm_new(25, 80), vterm_free),
+      link_rate_(link_bytes_per_second) {
     if (!terminal_) {
         throw std::runtime_error("cannot make the terminal emulator");
     }
@@ -146,6 +149,16 @@ Clock::time_point PtyProgram::last_arrival() const {
 }
 
 bool PtyProgram::read_once(Millis wait) {
+    return link_rate_ > 0 ? read_through_link(wait) : read_direct(wait);
+}
+
+void PtyProgram::take(const char* bytes, std::size_t size) {
+    output_.append(bytes, size);
+    reads_.emplace_back(output_.size(), Clock::now());
+    answer_queries(bytes, size);
+}
+
+bool PtyProgram::read_direct(Millis wait) {
     std::array<pollfd, 2> fds{{{.fd = hung_up_ ? -1 : master_, .events = POLLIN, .revents = 0},
                                {.fd = ending_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}}};
     if (poll(fds.data(), fds.size(), poll_ms(wait)) < 0 && errno != EINTR) {
@@ -155,10 +168,8 @@ bool PtyProgram::read_once(Millis wait) {
     if (fds[0].revents != 0) {
         const ssize_t n = read(master_, buffer_.data(), buffer_.size());
         if (n > 0) {
-            output_.append(buffer_.data(), static_cast<std::size_t>(n));
-            reads_.emplace_back(output_.size(), Clock::now());
+            take(buffer_.data(), static_cast<std::size_t>(n));
             arrived = true;
-            answer_queries(buffer_.data(), static_cast<std::size_t>(n));
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             // EIO: every holder of the terminal's other side has closed it.
             hung_up_ = true;
@@ -170,11 +181,101 @@ bool PtyProgram::read_once(Millis wait) {
     return arrived;
 }
 
+namespace {
+
+// A serial line's bytes go a few at a time: the lag of a byte is at most
+// the time of this many.
+constexpr std::size_t kLinkChunk = 4;
+
+void write_whole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+timespec timespec_of(Clock::duration wait) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::max(wait, Clock::duration::zero()))
+                        .count();
+    return {.tv_sec = static_cast<time_t>(ns / 1'000'000'000),
+            .tv_nsec = static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+bool PtyProgram::read_through_link(Millis wait) {
+    const auto per_byte = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / link_rate_));
+    auto now = Clock::now();
+    auto until = now + wait;
+    for (const Wire* wire : {&from_program_, &to_program_}) {
+        if (!wire->bytes.empty()) {
+            until = std::min(until, wire->lands);
+        }
+    }
+    if (to_program_.bytes.empty() && !input_.empty()) {
+        until = now;
+    }
+    std::array<pollfd, 2> fds{{{.fd = hung_up_ || !from_program_.bytes.empty() ? -1 : master_,
+                                .events = POLLIN,
+                                .revents = 0},
+                               {.fd = ending_ ? -1 : pidfd_, .events = POLLIN, .revents = 0}}};
+    const timespec timeout = timespec_of(until - now);
+    if (ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) {
+        throw std::system_error(errno, std::generic_category(), "ppoll");
+    }
+    now = Clock::now();
+    bool arrived = false;
+    if (!from_program_.bytes.empty() && now >= from_program_.lands) {
+        const std::string landed = std::move(from_program_.bytes);
+        from_program_.bytes.clear();
+        take(landed.data(), landed.size());
+        arrived = true;
+    }
+    if (!to_program_.bytes.empty() && now >= to_program_.lands) {
+        write_whole(master_, to_program_.bytes);
+        to_program_.bytes.clear();
+    }
+    if (to_program_.bytes.empty() && !input_.empty()) {
+        const std::size_t n = std::min(kLinkChunk, input_.size());
+        to_program_ = {input_.substr(0, n), now + per_byte * static_cast<long>(n)};
+        input_.erase(0, n);
+    }
+    if (fds[0].revents != 0 && from_program_.bytes.empty()) {
+        const ssize_t n = read(master_, buffer_.data(), kLinkChunk);
+        if (n > 0) {
+            from_program_ = {std::string(buffer_.data(), static_cast<std::size_t>(n)),
+                             now + per_byte * static_cast<long>(n)};
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            hung_up_ = true;
+        }
+    }
+    if (fds[1].revents != 0) {
+        reap();
+    }
+    return arrived;
+}
+
+void PtyProgram::run_until(Clock::time_point until) {
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        read_unless_stopped(std::chrono::ceil<Millis>(until - now));
+    }
+}
+
 void PtyProgram::answer_queries(const char* bytes, std::size_t size) {
     vterm_input_write(terminal_.get(), bytes, size);
     std::array<char, 256> answer{};
     for (std::size_t n;
          (n = vterm_output_read(terminal_.get(), answer.data(), answer.size())) > 0;) {
+        if (link_rate_ > 0) {
+            input_.append(answer.data(), n);
+            continue;
+        }
         // The answer is short; a program that does not read its input loses it.
         if (write(master_, answer.data(), n) < 0) {
             return;
@@ -261,6 +362,13 @@ void PtyProgram::wait_quiet(Millis quiet, Millis timeout) {
 }
 
 Clock::time_point PtyProgram::send(std::string_view bytes, Millis timeout) {
+    if (link_rate_ > 0) {
+        if (hung_up_ || ending_) {
+            fail("ended while its input was written");
+        }
+        input_ += bytes;
+        return Clock::now();
+    }
     const auto deadline = Clock::now() + timeout;
     std::optional<Clock::time_point> first;
     while (!bytes.empty()) {
@@ -288,6 +396,15 @@ Clock::time_point PtyProgram::send(std::string_view bytes, Millis timeout) {
         }
     }
     return first.value_or(Clock::now());
+}
+
+double PtyProgram::cpu_ms_now() const {
+    std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/schedstat");
+    double ns = 0;
+    if (!(schedstat >> ns)) {
+        fail("has no processor time to read");
+    }
+    return ns / 1e6;
 }
 
 double PtyProgram::peak_kib_now() const {
@@ -373,6 +490,10 @@ void check_success(const Command& command, int status) {
 }  // namespace
 
 double run_process(const Command& command, Millis timeout) {
+    return run_process_timed(command, timeout).seconds;
+}
+
+ProcessRun run_process_timed(const Command& command, Millis timeout) {
     const auto [pid, start] = start_process(command, false);
     const int pidfd = open_pidfd(pid);
     pollfd fd{.fd = pidfd, .events = POLLIN, .revents = 0};
@@ -381,13 +502,17 @@ double run_process(const Command& command, Millis timeout) {
     close(pidfd);
     kill(-pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
     reap_orphans();
     if (!ended) {
         throw std::runtime_error(command.argv.at(0) + " did not end in time");
     }
     check_success(command, status);
-    return seconds_between(start, end);
+    const auto cpu = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {seconds_between(start, end), cpu(usage.ru_utime) + cpu(usage.ru_stime)};
 }
 
 double peak_kib_at_exit(const Command& command, Millis timeout) {

@@ -41,9 +41,14 @@ struct Ending {
 // terminal a user sits at does (the cursor position report above all). Every wait has a time-out
 // and throws std::runtime_error when it passes, or when the program ends before what was waited for
 // came; the destructor ends the whole process group and reaps the program.
+//
+// With a link rate, a relay stands between the terminal and the emulator as
+// a serial line does: it carries at most that many bytes a second each way,
+// a few bytes at a time, and takes the program's output only as fast as the
+// line carries it, so that the program's writes wait in the terminal.
 class PtyProgram {
   public:
-    explicit PtyProgram(Command command);
+    explicit PtyProgram(Command command, int link_bytes_per_second = 0);
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
@@ -68,6 +73,13 @@ class PtyProgram {
     // the first write.
     Clock::time_point send(std::string_view bytes, Millis timeout = kTimeout);
 
+    // Keeps the terminal and the link going until that time.
+    void run_until(Clock::time_point until);
+
+    // The processor time the program has had so far (the kernel's
+    // schedstat), read while it runs.
+    double cpu_ms_now() const;
+
     // The peak resident memory of the program so far (the kernel's VmHWM),
     // read while it runs. The kernel's ru_maxrss would also count the copy
     // of the benchmark that the fork made before the program started.
@@ -90,6 +102,13 @@ class PtyProgram {
     // What the terminal answers to the bytes that came, written back.
     void answer_queries(const char* bytes, std::size_t size);
     bool reap();
+    // The output that came, to the emulator: kept with its time, and the
+    // terminal's answers written back.
+    void take(const char* bytes, std::size_t size);
+    // The direct terminal, without a link.
+    bool read_direct(Millis wait);
+    // Through the link.
+    bool read_through_link(Millis wait);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string name_;
@@ -104,6 +123,17 @@ class PtyProgram {
     std::unique_ptr<VTerm, void (*)(VTerm*)> terminal_;
     // After each read: the output's size and the time.
     std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
+
+    // Bytes on the line of the link, and when they land.
+    struct Wire {
+        std::string bytes;
+        Clock::time_point lands;
+    };
+    int link_rate_ = 0;
+    Wire from_program_;
+    Wire to_program_;
+    // Input waiting for the line.
+    std::string input_;
 };
 
 // A whole process run without a terminal (standard input, output and error
@@ -111,6 +141,14 @@ class PtyProgram {
 // Throws std::runtime_error when the program cannot be started, does not end
 // within the time-out, or exits other than with 0.
 double run_process(const Command& command, Millis timeout = PtyProgram::kTimeout);
+
+// The same run: its seconds and the processor time of the process (user and
+// system, as the kernel counts them at its end).
+struct ProcessRun {
+    double seconds = 0;
+    double cpu_seconds = 0;
+};
+ProcessRun run_process_timed(const Command& command, Millis timeout = PtyProgram::kTimeout);
 
 // The same run, traced: the peak resident memory of the program (VmHWM) as
 // it stands when the program exits, read while the kernel holds the process

@@ -12,12 +12,14 @@
 
 #include "bench/bench.h"
 #include "bench/measure.h"
+#include "bench/scenes.h"
 #include "dos/host_dos.h"
 #include "dos/host_text_files.h"
 #include "dos/run_error.h"
 
 namespace {
 
+constexpr int kRuns = 11;
 constexpr std::array kLineBytes{1'000, 10'000, static_cast<int>(dos::kMaxTextLineBytes)};
 
 void write_record(const std::filesystem::path& file, std::size_t line_bytes) {
@@ -81,17 +83,16 @@ void run() {
         const bench::TempDir folder("installer-bench-record-");
         const auto bytes = static_cast<std::size_t>(size);
         write_record(folder.path() / "DIR.DAT", bytes);
-        std::vector<double> times;
+        bench::Figures ms;
         std::vector<double> peaks;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kRuns; ++i) {
             const auto result =
                 bench::run_in_child([&] { return measure_read(folder.path(), bytes); });
-            times.push_back(result.figures.at(0));
+            ms.add(result.figures.at(0) * 1e3);
             peaks.push_back(result.peak_growth_kib);
         }
         const std::string n = std::to_string(size);
-        const double seconds = bench::median(times);
-        bench::report("record.read_line." + n, seconds * 1e3, "ms");
+        bench::report("record.read_line." + n, ms, "ms");
         bench::report("record.peak_memory." + n, bench::median(peaks), "KiB");
     }
 }
@@ -121,15 +122,15 @@ void write_sparse_record(const std::filesystem::path& file, std::uintmax_t nul_b
 }
 
 void report_refusal(const std::string& name, const std::filesystem::path& folder) {
-    std::vector<double> times;
+    bench::Figures ms;
     std::vector<double> peaks;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         const auto result =
             bench::run_in_child([&] { return std::vector<double>{timed_refusal(folder)}; });
-        times.push_back(result.figures.at(0));
+        ms.add(result.figures.at(0) * 1e3);
         peaks.push_back(result.peak_growth_kib);
     }
-    bench::report("record.refused." + name, bench::median(times) * 1e3, "ms");
+    bench::report("record.refused." + name, ms, "ms");
     bench::report("record.refused_peak_memory." + name, bench::median(peaks), "KiB");
 }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,7 +40,7 @@ std::filesystem::path beside_benchmark(std::string_view name) {
 
 }  // namespace
 
-InstallerCopy::InstallerCopy() : folder_("installer-bench-disk-", TempBase::temporary_folder) {
+InstallerCopy::InstallerCopy(TempBase base) : folder_("installer-bench-disk-", base) {
     const std::filesystem::path disk = installer_disk();
     if (!std::filesystem::exists(disk / "PLACIFY.EXE")) {
         throw std::runtime_error("no PLACIFY.EXE in " + disk.string() +
@@ -157,6 +159,48 @@ Command bin_true(const std::filesystem::path& folder) {
     return in_terminal({"/bin/true"}, folder);
 }
 
+Command floor_true(const std::filesystem::path& folder) {
+    return in_terminal({beside_benchmark("floor_true").string()}, folder);
+}
+
+Command floor_getdents(const std::filesystem::path& folder) {
+    return in_terminal({beside_benchmark("floor_getdents").string(), folder.string()}, folder);
+}
+
+Command floor_handover(const std::filesystem::path& folder) {
+    return in_terminal(
+        {beside_benchmark("floor_handover").string(), beside_benchmark("floor_true").string(),
+         beside_benchmark("floor_byte").string()},
+        folder);
+}
+
+namespace {
+
+std::vector<std::string> menu(std::string program, int entries) {
+    std::vector<std::string> argv{
+        std::move(program), "--menu", std::string(kMenuText), "25", "80", "17"};
+    for (int i = 0; i < entries; ++i) {
+        argv.push_back(InstallerCopy::subfolder_name(i));
+        argv.emplace_back("folder");
+    }
+    return argv;
+}
+
+}  // namespace
+
+Command dialog_menu(const std::filesystem::path& folder, int entries) {
+    return in_terminal(menu("dialog", entries), folder);
+}
+
+Command whiptail_menu(const std::filesystem::path& folder, int entries) {
+    return in_terminal(menu("whiptail", entries), folder);
+}
+
+Command on_terminal(Command command, const std::string& type) {
+    command.environment.emplace_back("TERM", type);
+    return command;
+}
+
 Command ls(const std::filesystem::path& folder, bool sorted) {
     Command command = in_terminal({"ls"}, folder);
     if (!sorted) {
@@ -176,6 +220,14 @@ Drawn wait_drawn(PtyProgram& program, std::size_t from,
     return {.bytes = program.size() - from, .at = program.last_arrival()};
 }
 
+std::string cursor_key(const PtyProgram& program, char final) {
+    const std::string& output = program.output();
+    const auto on = output.rfind("\x1b[?1h");
+    const auto off = output.rfind("\x1b[?1l");
+    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    return std::string(application ? "\x1bO" : "\x1b[") + final;
+}
+
 Answer press(PtyProgram& program, std::string_view key, Millis quiet) {
     const std::size_t from = program.size();
     const auto sent = program.send(key);
@@ -188,6 +240,28 @@ Answer press(PtyProgram& program, std::string_view key, Millis quiet) {
 void settle(PtyProgram& program, std::string_view key) {
     program.send(key);
     program.wait_quiet(kScreenQuiet);
+}
+
+double Figures::min() const {
+    return values_.empty() ? 0 : *std::min_element(values_.begin(), values_.end());
+}
+
+double Figures::max() const {
+    return values_.empty() ? 0 : *std::max_element(values_.begin(), values_.end());
+}
+
+std::string Figures::spread_text(int precision) const {
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "%.*g (%.*g-%.*g)", precision, median(), precision,
+                  min(), precision, max());
+    return text.data();
+}
+
+void report(std::string_view name, const Figures& figures, std::string_view unit) {
+    std::array<char, 96> spread{};
+    std::snprintf(spread.data(), spread.size(), "(min %.6g, max %.6g, %zu runs)", figures.min(),
+                  figures.max(), figures.runs());
+    report(name, figures.median(), std::string(unit) + " " + spread.data());
 }
 
 double ratio(double value, double base) {

@@ -24,6 +24,7 @@ inline constexpr std::string_view kBackspace = "\x7f";
 inline constexpr std::string_view kDown = "\x1b[B";
 inline constexpr std::string_view kPageDown = "\x1b[6~";
 inline constexpr std::string_view kEnd = "\x1b[F";
+inline constexpr std::string_view kHome = "\x1b[H";
 inline constexpr std::string_view kPasteStart = "\x1b[200~";
 inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 }  // namespace keys
@@ -33,7 +34,7 @@ inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 // It can be given numbered subfolders; all goes when it is destroyed.
 class InstallerCopy {
   public:
-    InstallerCopy();
+    explicit InstallerCopy(TempBase base = TempBase::temporary_folder);
     ~InstallerCopy();
     InstallerCopy(const InstallerCopy&) = delete;
     InstallerCopy& operator=(const InstallerCopy&) = delete;
@@ -66,6 +67,21 @@ Command dialog_chain(const std::filesystem::path& folder);
 inline constexpr std::string_view kChainText = "next program";
 Command floor_frame(const std::filesystem::path& folder);
 Command bin_true(const std::filesystem::path& folder);
+// The static floors (bench/floor/): a process that only ends; one that
+// reads the folder once with getdents64; the two-start hand-over, which says
+// kFloorReadyText, and on a key starts a child and becomes a program that
+// writes one byte.
+Command floor_true(const std::filesystem::path& folder);
+Command floor_getdents(const std::filesystem::path& folder);
+Command floor_handover(const std::filesystem::path& folder);
+inline constexpr std::string_view kFloorReadyText = "ready";
+// A menu of this many entries, the first highlighted, named as the
+// installer copy's subfolders.
+Command dialog_menu(const std::filesystem::path& folder, int entries);
+Command whiptail_menu(const std::filesystem::path& folder, int entries);
+inline constexpr std::string_view kMenuText = "Choose a folder";
+// The command on a terminal of another type.
+Command on_terminal(Command command, const std::string& type);
 // ls sorted and unsorted (-f), in the C locale, which sorts bytewise.
 Command ls(const std::filesystem::path& folder, bool sorted);
 
@@ -85,6 +101,11 @@ struct Drawn {
 Drawn wait_drawn(PtyProgram& program, std::size_t from,
                  std::initializer_list<std::string_view> texts);
 
+// A cursor key (final 'A' to 'D', 'H', 'F') as a terminal sends it: ESC O x
+// once the program has turned the application cursor keys on (DECCKM), else
+// ESC [ x.
+std::string cursor_key(const PtyProgram& program, char final);
+
 // A key and its answer: the bytes that came until the output fell silent, and
 // the time from the key's write until the last of them.
 struct Answer {
@@ -97,16 +118,24 @@ Answer press(PtyProgram& program, std::string_view key, Millis quiet = kKeyQuiet
 // output left to fall silent.
 void settle(PtyProgram& program, std::string_view key);
 
-// A figure from runs: the median of the values.
+// A figure from runs: the median of the values, and their spread.
 class Figures {
   public:
     void add(double value) { values_.push_back(value); }
     double median() const { return bench::median(values_); }
+    double min() const;
+    double max() const;
+    std::size_t runs() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
+    // "2.14 (1.98-2.60)": the median and the spread, for the summary.
+    std::string spread_text(int precision = 4) const;
 
   private:
     std::vector<double> values_;
 };
+
+// A figure of runs, printed as "name: median unit (min a, max b, n runs)".
+void report(std::string_view name, const Figures& figures, std::string_view unit);
 
 double ratio(double value, double base);
 
