@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -53,6 +54,22 @@ constexpr Millis kKillTime{5'000};
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// The terminal declares the speed of the line it stands on, as a serial line
+// does: 9600 baud for the slow link's 960 bytes a second (ten bits a byte).
+// Programs that pace their output by it (curses does, and so do ours) see
+// the same declaration.
+void declare_line_speed(int bytes_per_second) {
+    constexpr int kBitsPerByte = 10;
+    if (bytes_per_second * kBitsPerByte != 9600) {
+        return;
+    }
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0 && cfsetospeed(&modes, B9600) == 0 &&
+        cfsetispeed(&modes, B9600) == 0) {
+        tcsetattr(STDOUT_FILENO, TCSANOW, &modes);
+    }
 }
 
 int open_pidfd(pid_t pid) {
@@ -108,6 +125,7 @@ PtyProgram::PtyProgram(Command command, int link_bytes_per_second)
         throw std::system_error(errno, std::generic_category(), "forkpty");
     }
     if (pid_ == 0) {
+        declare_line_speed(link_rate_);
         exec_command(command);
     }
     try {
