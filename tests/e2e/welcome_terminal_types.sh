@@ -33,7 +33,8 @@ thumb_row() {
 first=$(thumb_row)
 keys PageDown
 keys PageDown
-[[ $(thumb_row) -gt $first ]] || fail "the thumb did not move down: $(bar | tr '\n' ' ')"
+thumb_below_first() { [[ $(thumb_row | wc -l) == 1 && $(thumb_row) -gt $first ]]; }
+poll thumb_below_first || fail "the thumb did not move down: $(bar | tr '\n' ' ')"
 
 # The scroll bar's arrows: the entries of screen and tmux promise arrows in
 # the line-drawing set that the terminal outside may lack, so there they are
@@ -48,8 +49,12 @@ esac
 # Colours: row 4 lies in the text area, row 21 holds the buttons. The text
 # area is bright white (15), the buttons light grey (7).
 colour_row() { tmx capture-pane -p -e -t "$session" | sed -n "$(($1 + 1))p"; }
+colours_are() {
+    [[ $(colour_row 4) == *"$1"* && $(colour_row 21) == *"$2"* && $(colour_row 4) != *"$2"* ]]
+}
 check_colours() {
     local text_back=$1 button_back=$2
+    poll colours_are "$text_back" "$button_back" && return 0
     [[ $(colour_row 4) == *"$text_back"* ]] || fail "text area colours: $(colour_row 4 | cat -v)"
     [[ $(colour_row 21) == *"$button_back"* ]] || fail "button colours: $(colour_row 21 | cat -v)"
     [[ $(colour_row 4) != *"$button_back"* ]] || fail "the text area is light grey: $(colour_row 4 | cat -v)"
