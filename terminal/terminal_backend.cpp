@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <sstream>
+#include <string_view>
 
 #include "base/host_io.h"
 #include "terminal/control_sequences.h"
@@ -39,10 +39,15 @@ std::vector<std::string> size_notice(TerminalSize size, int rows_needed) {
                              ". Press Ctrl+C to leave.";
     const std::size_t width = static_cast<std::size_t>(std::max(1, size.columns));
     std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word;
     std::string line;
-    while (words >> word) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (word.empty()) {
+            continue;
+        }
         if (!line.empty() && line.size() + 1 + word.size() > width) {
             lines.push_back(line);
             line.clear();
