@@ -1,5 +1,7 @@
 #include "terminal/control_sequences.h"
 
+#include <optional>
+
 namespace runtime::control {
 namespace {
 
@@ -71,6 +73,66 @@ std::string graphic_rendition(std::string_view parameters) {
 
 std::string_view auto_wrap(bool on) {
     return on ? "\x1b[?7h" : "\x1b[?7l";
+}
+
+namespace {
+
+constexpr std::string_view kPrivateIntroducer = "\x1b[?";
+
+// The parameters and the final of the DEC private mode sequence that
+// `text` starts with, if it starts with one.
+struct PrivateMode {
+    std::string_view parameters;
+    char final = 0;
+    std::size_t length = 0;
+};
+
+std::optional<PrivateMode> private_mode_at(std::string_view text) {
+    if (!text.starts_with(kPrivateIntroducer)) {
+        return std::nullopt;
+    }
+    std::size_t end = kPrivateIntroducer.size();
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
+        ++end;
+    }
+    if (end == kPrivateIntroducer.size() || end == text.size() || (text[end] != 'h' && text[end] != 'l')) {
+        return std::nullopt;
+    }
+    return PrivateMode{text.substr(kPrivateIntroducer.size(), end - kPrivateIntroducer.size()),
+                       text[end], end + 1};
+}
+
+}  // namespace
+
+std::string joined_private_modes(std::string_view sequences) {
+    std::string joined;
+    std::optional<PrivateMode> open;  // the sequence being joined, its final not yet written
+    auto close = [&joined, &open] {
+        if (open) {
+            joined += open->final;
+            open.reset();
+        }
+    };
+    while (!sequences.empty()) {
+        const std::optional<PrivateMode> mode = private_mode_at(sequences);
+        if (!mode) {
+            close();
+            joined += sequences.front();
+            sequences.remove_prefix(1);
+            continue;
+        }
+        if (open && open->final == mode->final) {
+            joined += ';';
+        } else {
+            close();
+            joined += kPrivateIntroducer;
+            open = mode;
+        }
+        joined += mode->parameters;
+        sequences.remove_prefix(mode->length);
+    }
+    close();
+    return joined;
 }
 
 std::string mouse_reports(bool on, bool sgr) {

@@ -63,6 +63,10 @@ std::string graphic_rendition(std::string_view parameters);
 
 // The modes of a session. Line wrap at the last column (DECAWM).
 std::string_view auto_wrap(bool on);
+// `sequences` with every run of DEC private mode sets (ESC [ ? n h) and every
+// run of resets (ESC [ ? n l) that follow each other joined into one
+// sequence of their parameters, in their order; everything else as it was.
+std::string joined_private_modes(std::string_view sequences);
 // Mouse reports of presses and of drags (1002), in the SGR form (1006) when
 // `sgr`; off in the reverse order. Without the SGR form presses are asked for
 // by 1000 as well, for the terminals that know no drags; every terminal with

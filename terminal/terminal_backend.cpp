@@ -25,6 +25,21 @@ speed_t declared_output_speed(int fd) {
     return tcgetattr(fd, &modes) == 0 ? cfgetospeed(&modes) : B0;
 }
 
+bool one_blank_everywhere(const ScreenBuffer& screen) {
+    const Cell& first = screen.at(0, 0);
+    if (first.ch != ' ') {
+        return false;
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (screen.at(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> size_notice(TerminalSize size, int rows_needed) {
@@ -324,22 +339,36 @@ void TerminalBackend::hand_over(NextProgram next, const ScreenBuffer& last_frame
 }
 
 void TerminalBackend::move_to_terminals_screen() {
-    if (std::exchange(taken_back_due_, false)) {
-        // Straight after a child: the frame needs no more of the modes than
-        // no line wrap and no cursor, on the session's screen to leave,
-        // which the child may have left already.
-        session_->enter_screen_again();
+    const bool after_child = std::exchange(taken_back_due_, false);
+    // Straight after a child the terminal keeps the modes it was given for
+    // it: a frame of one blank, on a terminal that erases in its colours and
+    // keeps the erased ends of its rows, is one erase and writes no cell, so
+    // it needs only the raw line discipline, and the cursor stays as the
+    // child left it; any other frame needs no line wrap and no cursor too.
+    const bool in_child_modes = after_child && capabilities_.erases_in_background &&
+                                capabilities_.keeps_erased_row_ends &&
+                                one_blank_everywhere(screen_);
+    if (in_child_modes) {
+        session_->enter_line_discipline();
+    } else if (after_child) {
         session_->enter_drawing_modes();
+    }
+    if (after_child) {
         size_ = session_->size();
-        output_.invalidate();
     }
     session_->leave_screen_for_next_program();
-    // The shell's lines go up into the scrollback, and the last frame (the
-    // backdrop) covers the emptied screen.
+    // The shell's lines, those above the cursor (where the terminal put it
+    // back on leaving its alternate screen), go up into the scrollback, and
+    // the last frame (the backdrop) covers the emptied screen.
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
-    send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
-    output_.invalidate_blank();
-    note_cursor_hidden();
+    send(std::string(static_cast<std::size_t>(rows), '\n'));
+    // Only a screen cleared before it was left has the terminal's colours.
+    output_.invalidate_blank(!after_child && capabilities_.alternate_screen_may_be_ignored);
+    if (in_child_modes) {
+        output_.leave_cursor_shown();
+    } else {
+        note_cursor_hidden();
+    }
     if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
         send_frame(*view);
     } else {

@@ -81,6 +81,14 @@ void take_output_entries(TerminalCapabilities& caps, const char* term) {
     }
 }
 
+// What a terminal multiplexer around the program changes: tmux says so by
+// TMUX, GNU screen by STY or, over a remote login, by its terminal type.
+void take_multiplexer(TerminalCapabilities& caps, const char* term, bool inside_tmux) {
+    caps.keeps_erased_row_ends = !inside_tmux;
+    caps.alternate_screen_may_be_ignored =
+        std::getenv("STY") != nullptr || (starts_with(term, "screen") && !inside_tmux);
+}
+
 }  // namespace
 
 TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int colours,
@@ -163,6 +171,7 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
         TerminalCapabilities caps =
             from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
         caps.unusable = unusable_terminal(term, false, false);
+        take_multiplexer(caps, term, inside_tmux);
         caps.palette = choose_palette(term, caps.colours, false, std::getenv("COLORTERM"),
                                       inside_tmux, std::getenv("INSTALLER_COLOURS"));
         return caps;
@@ -173,6 +182,7 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
                      string_capability("cnorm"), string_capability("kmous"), inside_tmux);
     caps.unusable = unusable_terminal(term, true, string_capability("cup") != nullptr);
     take_output_entries(caps, term);
+    take_multiplexer(caps, term, inside_tmux);
     caps.palette =
         choose_palette(term, tigetnum("colors"), entry_has_direct_colour(),
                        std::getenv("COLORTERM"), inside_tmux, std::getenv("INSTALLER_COLOURS"));

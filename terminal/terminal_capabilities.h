@@ -48,6 +48,15 @@ struct TerminalCapabilities {
     // ECH as ESC [ n X); repeating the last character (rep, as ESC [ n b).
     bool erases_in_background = false;
     bool repeats_characters = false;
+    // Whether an erased end of a row is kept as the row's cells: not in
+    // tmux, which leaves it out of what it captures of a pane (as after ECH),
+    // so there a row's last cell is written rather than erased.
+    bool keeps_erased_row_ends = true;
+    // Whether the switch to the alternate screen may be ignored (GNU screen
+    // without altscreen): the session's screen is then cleared before it is
+    // left for a next program, so that no part of a form goes up into the
+    // scrollback.
+    bool alternate_screen_may_be_ignored = false;
     // The line-drawing set: terminfo's acsc (pairs of a VT100 graphic
     // character and the character showing it in the set), and the strings
     // that make the set available (enacs), enter it (smacs) and leave it

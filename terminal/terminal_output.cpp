@@ -109,6 +109,7 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilitie
       colours_(capabilities.colours),
       palette_(capabilities.palette),
       erases_in_background_(capabilities.erases_in_background),
+      keeps_erased_row_ends_(capabilities.keeps_erased_row_ends),
       repeats_characters_(capabilities.repeats_characters),
       enable_line_drawing_(capabilities.enable_line_drawing),
       enter_line_drawing_(capabilities.enter_line_drawing),
@@ -123,14 +124,20 @@ void TerminalOutput::invalidate() {
     forget_modes();
 }
 
-void TerminalOutput::invalidate_blank() {
+void TerminalOutput::invalidate_blank(bool default_colours) {
     invalidate();
     known_blank_ = true;
-    pen_default_ = true;
+    pen_default_ = default_colours;
 }
 
 void TerminalOutput::cursor_hidden() {
     cursor_visible_ = false;
+    cursor_left_shown_ = false;
+}
+
+void TerminalOutput::leave_cursor_shown() {
+    cursor_visible_ = true;
+    cursor_left_shown_ = true;
 }
 
 void TerminalOutput::forget_modes() {
@@ -140,6 +147,7 @@ void TerminalOutput::forget_modes() {
     pen_.reset();
     pen_default_ = false;
     cursor_visible_.reset();
+    cursor_left_shown_ = false;
 }
 
 std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& view,
@@ -207,7 +215,8 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
     for (int y = view_.first_row; y < view_.first_row + view_.rows; ++y) {
         // Whether shown_ holds what the terminal shows on this row: not where
         // every cell is drawn, nor on the row an erase left out.
-        const bool row_known = !full || (erase && !(known_blank && y == view_.first_row));
+        const bool row_known =
+            !full || (erase && !(known_blank && !keeps_erased_row_ends_ && y == view_.first_row));
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
@@ -287,13 +296,20 @@ std::vector<Cell> TerminalOutput::erase_cells(const ScreenBuffer& next) const {
 }
 
 // Erases the whole terminal, which the view covers, in the colours of
-// `cell`. A terminal known to be blank is the terminal's own screen: erased
-// from its second row on, the first left to the frame, since an erase that
-// starts on the first row pushes the empty page into tmux's scrollback (from
-// its first cell, or in older versions from anywhere on it), and one of the
-// whole screen into VTE's.
+// `cell`. A terminal known to be blank is the terminal's own screen, erased
+// from its first cell on rather than as a whole, since a whole erase pushes
+// the screen into VTE's scrollback. In tmux, where an erase that starts on
+// the first row pushes the empty page into the scrollback (from its first
+// cell, or in older versions from anywhere on it), the first row is left to
+// the frame; and tmux leaves an erased end of a row out of what it captures
+// of the pane (as after ECH), so there the last column is written over at
+// once, top to bottom, in the erase's colours. LF goes down and keeps the
+// column; where the terminal's newline mode makes it return as well, the
+// blank lands in the first column, which then shows the erase's blank all
+// the same.
 void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_blank) {
-    const int first = known_blank ? view_.first_row + 1 : view_.first_row;
+    const bool first_row_left = known_blank && !keeps_erased_row_ends_;
+    const int first = first_row_left ? view_.first_row + 1 : view_.first_row;
     const int last_row = view_.first_row + view_.rows - 1;
     if (first > last_row) {
         return;
@@ -311,11 +327,9 @@ void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_b
             shown_->at(x, y) = cell;
         }
     }
-    // The last column written over at once, top to bottom, in the erase's
-    // colours: tmux leaves an erased row end out of what it captures of the
-    // pane (as after ECH). LF goes down and keeps the column; where the
-    // terminal's newline mode makes it return as well, the blank lands in
-    // the first column, which then shows the erase's blank all the same.
+    if (keeps_erased_row_ends_) {
+        return;
+    }
     go_to(out, Point{kScreenWidth - 1, first});
     put_cell(out, kScreenWidth - 1, first, cell);
     for (int y = first + 1; y <= last_row; ++y) {
@@ -400,14 +414,16 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     const std::string_view glyph = charset_.glyph(cell.ch);
     const std::size_t one_by_one = glyph.size() * static_cast<std::size_t>(count);
     const bool to_row_end = x + count == kScreenWidth;
-    // An erase leaves the cursor where it was, so a move more follows it. It
-    // never ends a row: tmux leaves an erased end of a row out of what it
-    // captures of the pane, so the row's last cell is written after it.
-    const int erased = to_row_end ? count - 1 : count;
+    // An erase leaves the cursor where it was, so a move more follows it. In
+    // tmux it never ends a row: tmux leaves an erased end of a row out of
+    // what it captures of the pane, so there the row's last cell is written
+    // after it.
+    const bool last_written = to_row_end && !keeps_erased_row_ends_;
+    const int erased = last_written ? count - 1 : count;
     const std::string erase = control::erase_characters(erased);
     const std::size_t erase_cost =
         erases_in_background_ && glyph == " " && count > 1
-            ? erase.size() + cursor_forward_cost(erased) + (to_row_end ? glyph.size() : 0)
+            ? erase.size() + cursor_forward_cost(erased) + (last_written ? glyph.size() : 0)
             : SIZE_MAX;
     // REP repeats the last character written, of however many bytes; not
     // one of the line-drawing set, which the terminal may have mapped.
@@ -422,7 +438,7 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     if (erase_cost < repeat_cost) {
         set_pen(out, pen_of(cell));
         out += erase;
-        if (to_row_end) {
+        if (last_written) {
             out += control::cursor_forward(erased);
             put_cell(out, x + erased, y, cell);
         }
@@ -508,6 +524,9 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
 }
 
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor) {
+    if (cursor_left_shown_) {
+        return;
+    }
     const bool visible =
         cursor && ScreenBuffer::kBounds.contains(*cursor) && view_.shows_row(cursor->y);
     if (visible) {

@@ -61,13 +61,18 @@ class TerminalOutput {
     // Forgets what the terminal shows (after a resize, a child process, a
     // notice drawn over it).
     void invalidate();
-    // Like invalidate(), for a terminal known to be blank in its own colours,
-    // and set to them: the next frame paints every cell without clearing
-    // first (a clear would push an empty page into some terminals'
-    // scrollback).
-    void invalidate_blank();
+    // Like invalidate(), for the terminal's own screen with nothing of the
+    // forms on it (its lines gone up into the scrollback), its colours set
+    // to the terminal's own where `default_colours`: the next frame paints
+    // every cell without clearing the whole screen first, which would push
+    // an empty page into some terminals' scrollback.
+    void invalidate_blank(bool default_colours);
     // The terminal's cursor was hidden (by the session's modes).
     void cursor_hidden();
+    // The terminal's cursor shows and is left alone until the writer next
+    // forgets the modes: the frames drawn meanwhile are the last before the
+    // next program, which gets the cursor as it was given to a child.
+    void leave_cursor_shown();
     // Forgets the colours, the cursor's place and whether it shows, but not
     // what the cells show (after a child process that left them as they were).
     void forget_modes();
@@ -91,6 +96,7 @@ class TerminalOutput {
     int colours_;
     Palette palette_;
     bool erases_in_background_;
+    bool keeps_erased_row_ends_;
     bool repeats_characters_;
     std::string enable_line_drawing_;
     std::string enter_line_drawing_;
@@ -98,6 +104,7 @@ class TerminalOutput {
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
     std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    bool cursor_left_shown_ = false;
     bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells

@@ -33,6 +33,7 @@ struct SignalState {
     volatile sig_atomic_t screen_on = 0;   // the terminal shows the session's screen
     volatile sig_atomic_t modes_on = 0;    // the terminal is in the session's modes
     volatile sig_atomic_t drawing_on = 0;  // only the drawing modes, for a last frame
+    volatile sig_atomic_t raw_only = 0;    // only the raw line discipline, for a last frame
     volatile sig_atomic_t suspended = 0;   // a child process has the terminal
     int in_fd = -1;
     int out_fd = -1;
@@ -40,10 +41,12 @@ struct SignalState {
     termios raw{};
     FixedString enter_screen;
     FixedString leave_screen;
+    FixedString leave_screen_uncleared;
     FixedString enter_modes;
     FixedString leave_modes;
     FixedString enter_drawing;
     FixedString leave_drawing;
+    FixedString leave_raw_only;
     int wake_read = -1;
     int wake_write = -1;
 };
@@ -108,10 +111,14 @@ void leave_modes() {
     if (s.modes_on != 0) {
         s.modes_on = 0;
         s.drawing_on = 0;
+        s.raw_only = 0;
         signal_safe_write(s.out_fd, s.leave_modes);
     } else if (s.drawing_on != 0) {
         s.drawing_on = 0;
         signal_safe_write(s.out_fd, s.leave_drawing);
+    } else if (s.raw_only != 0) {
+        s.raw_only = 0;
+        signal_safe_write(s.out_fd, s.leave_raw_only);
     } else {
         return;
     }
@@ -266,12 +273,15 @@ termios raw_modes(termios modes) {
 struct ModeStrings {
     std::string enter_screen;
     std::string leave_screen;
+    std::string leave_screen_uncleared;
     std::string enter_modes;
     std::string leave_modes;
     // Only what drawing a frame needs (the raw line discipline, no line
     // wrap, no cursor), and back.
     std::string enter_drawing;
     std::string leave_drawing;
+    // Only the colours back after the raw line discipline alone.
+    std::string leave_raw_only;
 };
 
 ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
@@ -284,15 +294,25 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
     // real one nobody sees it.
     modes.leave_screen = std::string(kResetColours) + std::string(kHome) +
                          std::string(kClearScreen) + capabilities.leave_alternate_screen;
-    modes.enter_modes = std::string(auto_wrap(false)) + capabilities.hide_cursor +
-                        mouse_reports(true, capabilities.sgr_mouse) +
-                        std::string(bracketed_paste(true));
-    modes.leave_modes = std::string(bracketed_paste(false)) +
-                        mouse_reports(false, capabilities.sgr_mouse) + std::string(kResetColours) +
-                        std::string(auto_wrap(true)) + capabilities.show_cursor;
-    modes.enter_drawing = std::string(auto_wrap(false)) + capabilities.hide_cursor;
-    modes.leave_drawing =
-        std::string(kResetColours) + std::string(auto_wrap(true)) + capabilities.show_cursor;
+    // For a next program, whose first frame covers the terminal's screen.
+    modes.leave_screen_uncleared = capabilities.alternate_screen_may_be_ignored
+                                       ? modes.leave_screen
+                                       : capabilities.leave_alternate_screen;
+    // The modes that follow each other are joined into one sequence each
+    // way, so that a switch costs a few bytes on a slow line.
+    modes.enter_modes = joined_private_modes(
+        std::string(auto_wrap(false)) + capabilities.hide_cursor +
+        mouse_reports(true, capabilities.sgr_mouse) + std::string(bracketed_paste(true)));
+    modes.leave_modes = joined_private_modes(
+        std::string(kResetColours) + std::string(bracketed_paste(false)) +
+        mouse_reports(false, capabilities.sgr_mouse) + capabilities.show_cursor +
+        std::string(auto_wrap(true)));
+    modes.enter_drawing =
+        joined_private_modes(std::string(auto_wrap(false)) + capabilities.hide_cursor);
+    modes.leave_drawing = joined_private_modes(std::string(kResetColours) +
+                                               capabilities.show_cursor +
+                                               std::string(auto_wrap(true)));
+    modes.leave_raw_only = kResetColours;
     return modes;
 }
 
@@ -320,10 +340,12 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.raw = raw_modes(saved);
     s.enter_screen = fixed(modes.enter_screen);
     s.leave_screen = fixed(modes.leave_screen);
+    s.leave_screen_uncleared = fixed(modes.leave_screen_uncleared);
     s.enter_modes = fixed(modes.enter_modes);
     s.leave_modes = fixed(modes.leave_modes);
     s.enter_drawing = fixed(modes.enter_drawing);
     s.leave_drawing = fixed(modes.leave_drawing);
+    s.leave_raw_only = fixed(modes.leave_raw_only);
     s.wake_read = wake_pipe[0];
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
@@ -417,6 +439,7 @@ void TerminalSession::resume() {
         enter_screen();
     }
     g_signal_state.drawing_on = 0;  // the modes hold those too
+    g_signal_state.raw_only = 0;
     enter_modes();
     g_signal_state.suspended = 0;
 }
@@ -424,9 +447,12 @@ void TerminalSession::resume() {
 // Changes what the terminal shows, which the session owns.
 // NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::leave_screen_for_next_program() {
-    if (!released_) {
-        leave_screen();
+    SignalState& s = g_signal_state;
+    if (released_ || s.screen_on == 0) {
+        return;
     }
+    s.screen_on = 0;
+    signal_safe_write(s.out_fd, s.leave_screen_uncleared);
 }
 
 // Changes what the terminal shows, which the session owns.
@@ -439,6 +465,17 @@ void TerminalSession::enter_drawing_modes() {
     tcsetattr(s.in_fd, TCSANOW, &s.raw);  // no echo, and a line feed goes straight down
     signal_safe_write(s.out_fd, s.enter_drawing);
     s.drawing_on = 1;
+}
+
+// Changes the terminal's line discipline, which the session owns.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void TerminalSession::enter_line_discipline() {
+    SignalState& s = g_signal_state;
+    if (released_ || !suspended_ || s.drawing_on != 0 || s.raw_only != 0) {
+        return;
+    }
+    tcsetattr(s.in_fd, TCSANOW, &s.raw);
+    s.raw_only = 1;
 }
 
 bool TerminalSession::has_own_screen() const {

@@ -49,14 +49,19 @@ class TerminalSession {
     // keeping the handlers, which the exec resets; the signals the session
     // ignores get their start-up actions.
     void hand_over();
-    // Leaves the session's screen, cleared, for the terminal's own, before
-    // hand_over() to a program that draws there.
+    // Leaves the session's screen for the terminal's own, before
+    // hand_over() to a program that draws there, whose first frame covers
+    // it. The screen is cleared first only where the switch may be ignored.
     void leave_screen_for_next_program();
     // While the modes are left for a child: takes only those a frame needs
     // (the raw line discipline, no line wrap, no cursor), for a last frame
-    // drawn before hand_over(),
-    // which puts them down again with the colours.
+    // drawn before hand_over(), which puts them down again with the colours.
     void enter_drawing_modes();
+    // The same with the raw line discipline alone (no echo of keys typed
+    // meanwhile, a line feed straight down), the terminal keeping the line
+    // wrap and the cursor it was given for the child: for a last frame that
+    // writes no cell of the last column.
+    void enter_line_discipline();
     // Whether the session has a screen of its own (the terminal's alternate
     // screen) to leave.
     bool has_own_screen() const;

@@ -36,8 +36,9 @@ echo done >"$work/setup-ran"
 SETUP
 chmod +x "$disk/SLOW.COM" "$disk/SETUP.EXE"
 
+# The shell keeps TMUX, which tmux gives every pane.
 tmx new-session -d -s handover -x 80 -y 25 -c "$disk" \
-    "env -i HOME='$work' HISTFILE=/dev/null PATH='$PATH' TERM=$term PS1='handover\$ ' bash --norc --noprofile"
+    "env -i TMUX=\"\$TMUX\" HOME='$work' HISTFILE=/dev/null PATH='$PATH' TERM=$term PS1='handover\$ ' bash --norc --noprofile"
 wait_for 'handover$'
 keys -l "echo $mark; COMSPEC='C:\\SLOW.COM' DOS_DRIVES='$(product_drives)' ./WELCOME.EXE; echo \"installer-exit=\$?\""
 keys Enter

@@ -48,5 +48,30 @@ TEST(ControlSequences, ModesGoOffInTheReverseOrder) {
     EXPECT_EQ(mouse_reports(false, true), "\x1b[?1006l\x1b[?1002l");
 }
 
+TEST(ControlSequences, FollowingPrivateModesOfOneKindAreJoined) {
+    struct Case {
+        std::string_view sequences;
+        std::string_view joined;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\x1b[?7l", "\x1b[?7l"},
+        {"\x1b[?7l\x1b[?25l\x1b[?1002h\x1b[?1006h\x1b[?2004h",
+         "\x1b[?7;25l\x1b[?1002;1006;2004h"},
+        // Sets and resets stay in their order; other sequences and text end a run.
+        {"\x1b[?1h\x1b[?2l\x1b[?3h", "\x1b[?1h\x1b[?2l\x1b[?3h"},
+        {"\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b[0m\x1b[?12l\x1b[?25;7h"},
+        {"\x1b[?1049h\x1b[22;0;0t\x1b[?7l", "\x1b[?1049h\x1b[22;0;0t\x1b[?7l"},
+        {"\x1b[?25lx\x1b[?7l", "\x1b[?25lx\x1b[?7l"},
+        // Already joined parameters, and what only looks like a private mode.
+        {"\x1b[?1;2h\x1b[?3h", "\x1b[?1;2;3h"},
+        {"\x1b[?h\x1b[?5$p\x1b[?25", "\x1b[?h\x1b[?5$p\x1b[?25"},
+        {"\x1b[?1h\x1b[?", "\x1b[?1h\x1b[?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(joined_private_modes(c.sequences), c.joined) << testing::PrintToString(c.sequences);
+    }
+}
+
 }  // namespace
 }  // namespace runtime::control

@@ -55,8 +55,12 @@ class Pty {
         tcgetattr(slave_, &t);
         return t;
     }
-    // All the terminal has been sent so far.
-    std::string output(int quiet_ms = 50) {
+    // All the terminal has been sent so far, each of the DEC private modes
+    // that a sequence sets or resets written as a sequence of its own, so
+    // that a test finds a mode by its one sequence.
+    std::string output(int quiet_ms = 50) { return modes_apart(raw_output(quiet_ms)); }
+    // The same as sent.
+    std::string raw_output(int quiet_ms = 50) {
         std::string out;
         pollfd p{master_, POLLIN, 0};
         char buffer[4096];
@@ -68,6 +72,36 @@ class Pty {
             out.append(buffer, static_cast<std::size_t>(n));
         }
         return out;
+    }
+
+    static std::string modes_apart(std::string_view text) {
+        constexpr std::string_view kPrivate = "\x1b[?";
+        std::string apart;
+        while (!text.empty()) {
+            std::size_t end = kPrivate.size();
+            while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
+                ++end;
+            }
+            if (!text.starts_with(kPrivate) || end == text.size() ||
+                (text[end] != 'h' && text[end] != 'l')) {
+                apart += text.front();
+                text.remove_prefix(1);
+                continue;
+            }
+            std::string_view parameters = text.substr(kPrivate.size(), end - kPrivate.size());
+            while (true) {
+                const std::size_t gap = parameters.find(';');
+                apart += kPrivate;
+                apart += parameters.substr(0, gap);
+                apart += text[end];
+                if (gap == std::string_view::npos) {
+                    break;
+                }
+                parameters.remove_prefix(gap + 1);
+            }
+            text.remove_prefix(end + 1);
+        }
+        return apart;
     }
 
   private:

@@ -363,43 +363,55 @@ TEST_F(TerminalBackendTest, HandOverToAFormProgramKeepsTheScreenAndRestoresTheMo
 // is cleared and left, the shell's lines scrolled up into the scrollback from
 // the bottom row, and the last frame drawn there; nothing is left to undo at
 // the end of that program.
-TEST_F(TerminalBackendTest, HandOverToAnotherProgramDrawsTheFrameOnTheTerminalsOwnScreen) {
-    backend->present(sample_screen());
-    pty.output();
-    backend->hand_over(NextProgram::Other, sample_screen());
-    const std::string out = pty.output();
-    const std::size_t left = out.find("\x1b[0m\x1b[H\x1b[2J\x1b[?1049l");
-    ASSERT_NE(left, std::string::npos) << out;
-    const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'), left);
-    ASSERT_NE(scrolled, std::string::npos) << out;
-    // Drawn on the emptied screen without a clear, which would push an empty
-    // page into some terminals' scrollback.
-    const std::size_t frame = scrolled + 5 + 25;
-    const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
-    EXPECT_EQ(drawn.find("\x1b[2J"), std::string::npos) << drawn;
-    TerminalModel terminal(80, 25);
-    terminal.feed(drawn);
-    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
-    EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
-    EXPECT_EQ(terminal.cell(79, 24).back, 46);
-    EXPECT_EQ(terminal.cursor_x, 0);
-    EXPECT_EQ(terminal.cursor_y, 0);
-    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
-    // The exec failed: back on the alternate screen, everything drawn again.
-    backend->resume();
-    backend->present(sample_screen());
-    const std::string again = pty.output();
-    EXPECT_NE(again.find("\x1b[?1049h"), std::string::npos);
-    EXPECT_NE(again.find("Installing"), std::string::npos);
+// The frame is drawn on the terminal's own screen after the shell's lines
+// went up into the scrollback, without a clear of the whole screen, which
+// would push an empty page into some terminals' scrollback. The alternate
+// screen is cleared before it is left only where the switch may be ignored.
+TEST(TerminalBackendHandOver, AnotherProgramGetsTheFrameOnTheTerminalsOwnScreen) {
+    for (const bool may_be_ignored : {false, true}) {
+        Pty pty;
+        TerminalCapabilities capabilities = xterm_like();
+        capabilities.alternate_screen_may_be_ignored = may_be_ignored;
+        TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
+                                DisplayCharset(DisplayCharset::Encoding::Utf8));
+        backend.present(sample_screen());
+        pty.output();
+        backend.hand_over(NextProgram::Other, sample_screen());
+        const std::string out = pty.output();
+        const std::string leave =
+            std::string(may_be_ignored ? "\x1b[0m\x1b[H\x1b[2J" : "") + "\x1b[?1049l";
+        const std::size_t left = out.find(leave + std::string(25, '\n'));
+        ASSERT_NE(left, std::string::npos) << out;
+        EXPECT_EQ(out.find("\x1b[2J"), may_be_ignored ? left + 7 : std::string::npos) << out;
+        const std::size_t frame = left + leave.size() + 25;
+        const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
+        TerminalModel terminal(80, 25);
+        terminal.feed(may_be_ignored ? "" : "\x1b[1;31;42m");  // the forms' colours, unless cleared
+        terminal.feed(drawn);
+        EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+        EXPECT_EQ(terminal.cell(3, 2).glyph, "I");
+        EXPECT_EQ(terminal.cell(79, 24).back, 46);
+        EXPECT_FALSE(terminal.cell(40, 24).bold) << drawn;
+        EXPECT_EQ(terminal.cursor_x, 0);
+        EXPECT_EQ(terminal.cursor_y, 0);
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+        // The exec failed: back on the alternate screen, everything drawn again.
+        backend.resume();
+        backend.present(sample_screen());
+        const std::string again = pty.output();
+        EXPECT_NE(again.find("\x1b[?1049h"), std::string::npos);
+        EXPECT_NE(again.find("Installing"), std::string::npos);
+    }
 }
 
 // The road's last hand-over on a terminal that erases in the background
 // colour and repeats characters: a form, a child (the command interpreter)
 // and the backdrop, then another program. The backdrop is drawn once, on the
-// terminal's own screen, as one erase (and the last column); the modes the
-// child was given are not taken again in between, only no line wrap and no
-// cursor for the frame. The terminal's own screen shows the backdrop, every
-// cell, and the next program finds the terminal as the child did.
+// terminal's own screen, as one erase from its first cell; the terminal keeps
+// the modes the child was given (line wrap, the cursor shown) and takes only
+// the raw line discipline and the colours. The terminal's own screen shows
+// the backdrop, every cell, and the next program finds the terminal as the
+// child did.
 TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     Pty pty;
     TerminalCapabilities capabilities = xterm_like();
@@ -410,33 +422,49 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     backend.present(sample_screen());
     pty.output();
     backend.suspend();
-    const std::string left_for_child = pty.output();
+    const std::string left_for_child = pty.raw_output();
     backend.resume();
     ScreenBuffer backdrop;
     backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
     backend.hand_over(NextProgram::Other, backdrop);
-    const std::string out = pty.output();
-    EXPECT_LE(left_for_child.size() + out.size(), 210u) << left_for_child << out;
-    for (const char* mode : {"\x1b[?1002h", "\x1b[?2004h", "\x1b[?1002l", "\x1b[?2004l"}) {
-        EXPECT_EQ(out.find(mode), std::string::npos) << mode + 1 << " in " << out;
-    }
-    const std::size_t scrolled = out.find("\x1b[25H" + std::string(25, '\n'));
-    ASSERT_NE(scrolled, std::string::npos) << out;
-    const std::size_t frame = scrolled + 5 + 25;
-    const std::size_t frame_end = out.rfind("\x1b[0m\x1b[?7h");
-    ASSERT_NE(frame_end, std::string::npos) << out;
-    EXPECT_LT(out.find("\x1b[?7l"), scrolled) << "no line wrap while the frame is drawn";
-    const std::string drawn = out.substr(frame, frame_end - frame);
-    EXPECT_EQ(drawn.find("\x1b[2J"), std::string::npos) << drawn;
+    const std::string out = pty.raw_output();
+    EXPECT_LE(left_for_child.size() + out.size(), 120u) << left_for_child << out;
+    EXPECT_EQ(out, "\x1b[?1049l" + std::string(25, '\n') +
+                       "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
+        << out;
     TerminalModel terminal(80, 25);
-    terminal.feed(drawn);
+    terminal.feed("\x1b[1;31;42m");  // as a child may leave the colours
+    terminal.feed(out.substr(out.find("\x1b[H")));
     EXPECT_EQ(terminal.errors, std::vector<std::string>{});
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             ASSERT_EQ(terminal.cell(x, y).back, 44) << x << "," << y;
-            ASSERT_EQ(terminal.cell(x, y).fore, 34) << x << "," << y;
         }
     }
+    EXPECT_TRUE(terminal.cursor_visible);
+    EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+}
+
+// A last frame of more than one blank may write the last cell of the last
+// row: after a child it is drawn without line wrap and cursor, which go back
+// with the colours.
+TEST(TerminalBackendChain, AFrameOfManyCellsAfterAChildIsDrawnWithoutWrapOrCursor) {
+    Pty pty;
+    TerminalCapabilities capabilities = xterm_like();
+    capabilities.erases_in_background = true;
+    TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
+                            DisplayCharset(DisplayCharset::Encoding::Utf8));
+    backend.present(sample_screen());
+    backend.suspend();
+    pty.output();
+    backend.resume();
+    backend.hand_over(NextProgram::Other, sample_screen());
+    const std::string out = pty.output();
+    const std::size_t drawing = out.find("\x1b[?7l\x1b[?25l");
+    ASSERT_NE(drawing, std::string::npos) << out;
+    EXPECT_LT(drawing, out.find("\x1b[?1049l")) << out;
+    EXPECT_NE(out.rfind("\x1b[?25h\x1b[?7h"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[?1002h"), std::string::npos) << out;
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
 }
 

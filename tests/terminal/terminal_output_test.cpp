@@ -182,6 +182,8 @@ TerminalCapabilities capabilities_of(const char* term,
                                      const std::optional<std::string>& colorterm = std::nullopt) {
     const testing_support::EnvGuard claimed("COLORTERM", colorterm);
     const testing_support::EnvGuard requested("INSTALLER_COLOURS", std::nullopt);
+    const testing_support::EnvGuard tmux("TMUX", std::nullopt);
+    const testing_support::EnvGuard screen("STY", std::nullopt);
     return TerminalCapabilities::from_terminfo(STDOUT_FILENO, term);
 }
 
@@ -319,7 +321,11 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
             } else if (frame % 97 == 50) {
                 // The terminal's own screen, blank in its own colours.
                 terminal.feed("\x1b[0m\x1b[2J");
-                output.invalidate_blank();
+                output.invalidate_blank(true);
+            } else if (frame % 97 == 80) {
+                // The same with the colours a child left.
+                terminal.feed("\x1b[0m\x1b[2J\x1b[1;31;42m");
+                output.invalidate_blank(false);
             }
             terminal.feed(fills ? output.frame(screen, {}, size) : output.frame(screen));
             ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, colours, palette))
@@ -514,8 +520,8 @@ TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
     }
 }
 
-// The backdrop: a row of blanks is one repeat or one erase (its last cell
-// written after it) where the terminal has them, every blank otherwise. A
+// The backdrop: a row of blanks is one repeat or one erase (in tmux its last
+// cell written after it) where the terminal has them, every blank otherwise. A
 // row of box lines, three bytes each in UTF-8, is one repeat too where the
 // terminal has it, and every character elsewhere.
 TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
@@ -523,14 +529,18 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         const char* term;
         const char* blank_row;
         std::size_t lines;  // box line characters sent
+        bool inside_tmux = false;
     };
     for (const auto& c : {
              Case{"xterm-256color", " \x1b[79b", 1},
-             Case{"linux", "\x1b[79X\x1b[79C ", 80},
+             Case{"linux", "\x1b[80X", 80},
+             Case{"linux", "\x1b[79X\x1b[79C ", 80, true},
              Case{"tmux-256color", nullptr, 80},
              Case{"screen", nullptr, 80},
          }) {
-        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities_of(c.term));
+        TerminalCapabilities capabilities = capabilities_of(c.term);
+        capabilities.keeps_erased_row_ends = !c.inside_tmux;
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
         TerminalModel terminal(80, 25);
         ScreenBuffer screen = form_screen();
         terminal.feed(output.frame(screen));
@@ -564,8 +574,8 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
 
 // The first frame on a terminal the screen fills: where the entry erases in
 // the background colour, one erase in the colours of the commonest blank,
-// and the blanks in them are not written but for the last column (which
-// tmux's capture of a pane needs written); elsewhere, and around the screen
+// and the blanks in them are not written (in tmux, whose capture of a pane
+// needs it, but for the last column); elsewhere, and around the screen
 // on a larger terminal, the clear is in the terminal's own colours and every
 // blank is written. The terminal shows the screen either way.
 TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
@@ -645,28 +655,32 @@ TEST(TerminalOutput, TheEraseThatLeavesLeastToWriteIsTaken) {
 // A frame that turns most of the screen into one blank (a form giving way to
 // the backdrop) erases the terminal too; a frame of a few changes never does.
 TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
-    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
-    const DisplayCharset charset(Encoding::Utf8);
-    TerminalOutput output(charset, capabilities);
-    TerminalModel terminal(80, 25);
-    ScreenBuffer screen = form_screen();
-    terminal.feed(output.frame(screen, {}, TerminalSize{80, 25}));
-    screen.write(10, 12, "C:\\OTHER   ", Colour::Black, Colour::LightGrey);
-    const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
-    EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
-    terminal.feed(typed);
-    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
-    screen.cursor.reset();
-    const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
-    // The last column is written after the erase, down by LF.
-    std::string last_column = "\x1b[1;80H ";
+    // In tmux the last column is written after the erase, down by LF.
+    std::string tmux_last_column = "\x1b[1;80H ";
     for (int y = 1; y < kScreenHeight; ++y) {
-        last_column += "\n ";
+        tmux_last_column += "\n ";
     }
-    EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" + last_column + "\x1b[?25l");
-    terminal.feed(backdrop);
-    ASSERT_NO_FATAL_FAILURE(
-        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+    for (const bool inside_tmux : {false, true}) {
+        TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+        capabilities.keeps_erased_row_ends = !inside_tmux;
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        terminal.feed(output.frame(screen, {}, TerminalSize{80, 25}));
+        screen.write(10, 12, "C:\\OTHER   ", Colour::Black, Colour::LightGrey);
+        const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
+        EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
+        terminal.feed(typed);
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        screen.cursor.reset();
+        const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
+        EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" +
+                                (inside_tmux ? tmux_last_column : std::string()) + "\x1b[?25l");
+        terminal.feed(backdrop);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+    }
 }
 
 // The cell under the cursor is written after an erase, though it is the
@@ -684,28 +698,44 @@ TEST(TerminalOutput, TheCursorsCellIsWrittenAfterAnErase) {
 }
 
 // On the terminal's own screen, blank after the shell's lines went up into
-// the scrollback, the backdrop is one erase from the second row on, the first
-// row written: an erase that starts on the first row pushes the empty page
-// into some terminals' scrollback.
-TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowItsFirstRow) {
-    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
-    const DisplayCharset charset(Encoding::Utf8);
-    TerminalOutput output(charset, capabilities);
-    ScreenBuffer screen;
-    screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
-    output.invalidate_blank();
-    const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
-    std::string last_column = "\x1b[79C ";
+// the scrollback, the backdrop is one erase from the first cell, not of the
+// whole screen, which pushes the screen into VTE's scrollback. In tmux, where
+// an erase from the first row pushes the empty page into the scrollback and
+// an erased end of a row is left out of what it captures of the pane, the
+// erase starts on the second row, the last column is written over and the
+// first row is written out.
+TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowTheFirstCell) {
+    std::string tmux_last_column = "\x1b[79C ";
     for (int y = 2; y < kScreenHeight; ++y) {
-        last_column += "\n ";
+        tmux_last_column += "\n ";
     }
-    EXPECT_EQ(bytes,
-              "\x1b[2H\x1b[38;5;19;48;5;19m\x1b[J" + last_column + "\x1b[H \x1b[79b\x1b[?25l");
-    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
-    TerminalModel terminal(80, 25);
-    terminal.feed(bytes);
-    ASSERT_NO_FATAL_FAILURE(
-        expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+    struct Case {
+        bool inside_tmux;
+        bool default_colours;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {false, true, "\x1b[H\x1b[38;5;19;48;5;19m\x1b[J\x1b[?25l"},
+        {false, false, "\x1b[H\x1b[0;38;5;19;48;5;19m\x1b[J\x1b[?25l"},
+        {true, true,
+         "\x1b[2H\x1b[38;5;19;48;5;19m\x1b[J" + tmux_last_column + "\x1b[H \x1b[79b\x1b[?25l"},
+    };
+    for (const Case& c : cases) {
+        TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+        capabilities.keeps_erased_row_ends = !c.inside_tmux;
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        output.invalidate_blank(c.default_colours);
+        const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+        EXPECT_EQ(bytes, c.bytes) << c.inside_tmux;
+        TerminalModel terminal(80, 25);
+        terminal.feed(c.default_colours ? "" : "\x1b[1;31m");
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+    }
 }
 
 // A row's first column is reached by CR and LF, the cells on by CUF: fewer
