@@ -95,7 +95,8 @@ std::optional<PrivateMode> private_mode_at(std::string_view text) {
     while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
         ++end;
     }
-    if (end == kPrivateIntroducer.size() || end == text.size() || (text[end] != 'h' && text[end] != 'l')) {
+    if (end == kPrivateIntroducer.size() || end == text.size() ||
+        (text[end] != 'h' && text[end] != 'l')) {
         return std::nullopt;
     }
     return PrivateMode{text.substr(kPrivateIntroducer.size(), end - kPrivateIntroducer.size()),

@@ -103,7 +103,7 @@ class TerminalOutput {
     std::string leave_line_drawing_;
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
-    std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
     bool cursor_left_shown_ = false;
     bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal

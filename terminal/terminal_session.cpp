@@ -303,15 +303,14 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
     modes.enter_modes = joined_private_modes(
         std::string(auto_wrap(false)) + capabilities.hide_cursor +
         mouse_reports(true, capabilities.sgr_mouse) + std::string(bracketed_paste(true)));
-    modes.leave_modes = joined_private_modes(
-        std::string(kResetColours) + std::string(bracketed_paste(false)) +
-        mouse_reports(false, capabilities.sgr_mouse) + capabilities.show_cursor +
-        std::string(auto_wrap(true)));
+    modes.leave_modes =
+        joined_private_modes(std::string(kResetColours) + std::string(bracketed_paste(false)) +
+                             mouse_reports(false, capabilities.sgr_mouse) +
+                             capabilities.show_cursor + std::string(auto_wrap(true)));
     modes.enter_drawing =
         joined_private_modes(std::string(auto_wrap(false)) + capabilities.hide_cursor);
-    modes.leave_drawing = joined_private_modes(std::string(kResetColours) +
-                                               capabilities.show_cursor +
-                                               std::string(auto_wrap(true)));
+    modes.leave_drawing = joined_private_modes(
+        std::string(kResetColours) + capabilities.show_cursor + std::string(auto_wrap(true)));
     modes.leave_raw_only = kResetColours;
     return modes;
 }

@@ -56,8 +56,7 @@ TEST(ControlSequences, FollowingPrivateModesOfOneKindAreJoined) {
     const Case cases[] = {
         {"", ""},
         {"\x1b[?7l", "\x1b[?7l"},
-        {"\x1b[?7l\x1b[?25l\x1b[?1002h\x1b[?1006h\x1b[?2004h",
-         "\x1b[?7;25l\x1b[?1002;1006;2004h"},
+        {"\x1b[?7l\x1b[?25l\x1b[?1002h\x1b[?1006h\x1b[?2004h", "\x1b[?7;25l\x1b[?1002;1006;2004h"},
         // Sets and resets stay in their order; other sequences and text end a run.
         {"\x1b[?1h\x1b[?2l\x1b[?3h", "\x1b[?1h\x1b[?2l\x1b[?3h"},
         {"\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b[0m\x1b[?12l\x1b[?25;7h"},
@@ -69,7 +68,8 @@ TEST(ControlSequences, FollowingPrivateModesOfOneKindAreJoined) {
         {"\x1b[?1h\x1b[?", "\x1b[?1h\x1b[?"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(joined_private_modes(c.sequences), c.joined) << testing::PrintToString(c.sequences);
+        EXPECT_EQ(joined_private_modes(c.sequences), c.joined)
+            << testing::PrintToString(c.sequences);
     }
 }
 

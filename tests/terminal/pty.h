@@ -79,7 +79,8 @@ class Pty {
         std::string apart;
         while (!text.empty()) {
             std::size_t end = kPrivate.size();
-            while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
+            while (end < text.size() &&
+                   ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
                 ++end;
             }
             if (!text.starts_with(kPrivate) || end == text.size() ||

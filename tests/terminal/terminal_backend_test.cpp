@@ -429,8 +429,7 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     backend.hand_over(NextProgram::Other, backdrop);
     const std::string out = pty.raw_output();
     EXPECT_LE(left_for_child.size() + out.size(), 120u) << left_for_child << out;
-    EXPECT_EQ(out, "\x1b[?1049l" + std::string(25, '\n') +
-                       "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
+    EXPECT_EQ(out, "\x1b[?1049l" + std::string(25, '\n') + "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
         << out;
     TerminalModel terminal(80, 25);
     terminal.feed("\x1b[1;31;42m");  // as a child may leave the colours
