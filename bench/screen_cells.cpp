@@ -1,6 +1,7 @@
 #include "bench/screen_cells.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace bench {
@@ -63,18 +64,35 @@ int Emulator::set_property(VTermProp property, VTermValue* value, void* user) {
 }
 
 void Emulator::feed(std::string_view bytes) {
-    // libvterm keeps the wrap mode to itself: the last switch of it is looked
-    // for here (in its own sequence, as programs write it).
-    const auto on = bytes.rfind("\x1b[?7h");
-    const auto off = bytes.rfind("\x1b[?7l");
-    const auto reset = bytes.rfind(
-        "\x1b"
-        "c");
-    if (on != std::string_view::npos || off != std::string_view::npos ||
-        reset != std::string_view::npos) {
-        const auto last_on = std::max(on == std::string_view::npos ? 0 : on + 1,
-                                      reset == std::string_view::npos ? 0 : reset + 1);
-        autowrap_ = off == std::string_view::npos || last_on > off + 1;
+    // libvterm keeps the wrap mode to itself: its switches are followed here,
+    // in a DEC private mode sequence of its own or among others (ESC [ ? 7 h,
+    // ESC [ ? 25;7 h), and the full reset (ESC c).
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes.substr(at).starts_with("\x1b"
+                                         "c")) {
+            autowrap_ = true;
+            continue;
+        }
+        if (!bytes.substr(at).starts_with("\x1b[?")) {
+            continue;
+        }
+        std::size_t end = at + 3;
+        bool names_wrap = false;
+        int parameter = 0;
+        for (; end < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';');
+             ++end) {
+            if (bytes[end] == ';') {
+                names_wrap = names_wrap || parameter == 7;
+                parameter = 0;
+            } else {
+                parameter = parameter * 10 + (bytes[end] - '0');
+            }
+        }
+        names_wrap = names_wrap || parameter == 7;
+        if (end < bytes.size() && names_wrap && (bytes[end] == 'h' || bytes[end] == 'l')) {
+            autowrap_ = bytes[end] == 'h';
+        }
     }
     vterm_input_write(terminal_.get(), bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);
