@@ -11,6 +11,7 @@
 
 #include "bench/bench.h"
 #include "bench/scenes.h"
+#include "bench/screen_cells.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ std::string pasted_text() {
 
 double paste_seconds(bench::PtyProgram& program, const std::string& text,
                      bench::Millis timeout = bench::PtyProgram::kTimeout) {
-    const bool bracketed = program.output().find("\x1b[?2004h") != std::string::npos;
+    const bool bracketed =
+        bench::last_private_mode(program.output(), bench::kBracketedPasteMode).value_or(false);
     const std::string paste = bracketed ? std::string(bench::keys::kPasteStart) + text +
                                               std::string(bench::keys::kPasteEnd)
                                         : text;

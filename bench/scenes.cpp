@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "bench/bench.h"
+#include "bench/screen_cells.h"
 
 namespace bench {
 
@@ -221,10 +222,9 @@ Drawn wait_drawn(PtyProgram& program, std::size_t from,
 }
 
 std::string cursor_key(const PtyProgram& program, char final) {
-    const std::string& output = program.output();
-    const auto on = output.rfind("\x1b[?1h");
-    const auto off = output.rfind("\x1b[?1l");
-    const bool application = on != std::string::npos && (off == std::string::npos || off < on);
+    constexpr int kApplicationCursorKeys = 1;
+    const bool application =
+        last_private_mode(program.output(), kApplicationCursorKeys).value_or(false);
     return std::string(application ? "\x1bO" : "\x1b[") + final;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace bench {
@@ -63,36 +64,44 @@ int Emulator::set_property(VTermProp property, VTermValue* value, void* user) {
     return 1;
 }
 
-void Emulator::feed(std::string_view bytes) {
-    // libvterm keeps the wrap mode to itself: its switches are followed here,
-    // in a DEC private mode sequence of its own or among others (ESC [ ? 7 h,
-    // ESC [ ? 25;7 h), and the full reset (ESC c).
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        if (bytes.substr(at).starts_with("\x1b"
-                                         "c")) {
-            autowrap_ = true;
-            continue;
-        }
-        if (!bytes.substr(at).starts_with("\x1b[?")) {
-            continue;
-        }
+std::optional<bool> last_private_mode(std::string_view bytes, int mode) {
+    std::optional<bool> last;
+    for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
+         at = bytes.find("\x1b[?", at + 1)) {
         std::size_t end = at + 3;
-        bool names_wrap = false;
+        bool names_mode = false;
         int parameter = 0;
         for (; end < bytes.size() &&
                (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';');
              ++end) {
             if (bytes[end] == ';') {
-                names_wrap = names_wrap || parameter == 7;
+                names_mode = names_mode || parameter == mode;
                 parameter = 0;
             } else {
                 parameter = parameter * 10 + (bytes[end] - '0');
             }
         }
-        names_wrap = names_wrap || parameter == 7;
-        if (end < bytes.size() && names_wrap && (bytes[end] == 'h' || bytes[end] == 'l')) {
-            autowrap_ = bytes[end] == 'h';
+        names_mode = names_mode || parameter == mode;
+        if (end < bytes.size() && names_mode && (bytes[end] == 'h' || bytes[end] == 'l')) {
+            last = bytes[end] == 'h';
         }
+    }
+    return last;
+}
+
+void Emulator::feed(std::string_view bytes) {
+    // libvterm keeps the wrap mode to itself: its switches are followed here,
+    // after the last full reset (ESC c), which turns it on.
+    const std::size_t reset = bytes.rfind(
+        "\x1b"
+        "c");
+    if (reset != std::string_view::npos) {
+        autowrap_ = true;
+    }
+    const std::string_view after_reset =
+        reset == std::string_view::npos ? bytes : bytes.substr(reset);
+    if (const std::optional<bool> wrap = last_private_mode(after_reset, kAutoWrapMode)) {
+        autowrap_ = *wrap;
     }
     vterm_input_write(terminal_.get(), bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);

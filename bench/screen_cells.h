@@ -62,6 +62,15 @@ struct Screen {
     }
 };
 
+// The DEC private modes of line wrap and of bracketed paste.
+inline constexpr int kAutoWrapMode = 7;
+inline constexpr int kBracketedPasteMode = 2004;
+
+// Whether the last switch of the DEC private mode `mode` in `bytes` set it,
+// in a sequence of its own or among others (ESC [ ? 25;7 h); none where
+// nothing switches it.
+std::optional<bool> last_private_mode(std::string_view bytes, int mode);
+
 // A terminal emulator (libvterm with its screen, the alternate screen
 // included) that takes bytes and shows the cells.
 class Emulator {
