@@ -103,8 +103,7 @@ class TerminalOutput {
     std::string leave_line_drawing_;
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
-    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
-    bool cursor_left_shown_ = false;
+    std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
     bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells
@@ -114,6 +113,7 @@ class TerminalOutput {
     // after the last column.
     std::optional<int> cursor_row_;
     std::optional<bool> cursor_visible_;
+    bool cursor_left_shown_ = false;  // shown, and left alone: see leave_cursor_shown()
 };
 
 }  // namespace runtime

@@ -132,13 +132,15 @@ void enter_modes() {
     s.modes_on = 1;
 }
 
-void leave_screen() {
+// Leaves the session's screen by `leave`: the fixed string that clears it
+// first, unless told otherwise.
+void leave_screen(const FixedString& leave = g_signal_state.leave_screen) {
     SignalState& s = g_signal_state;
     if (s.screen_on == 0) {
         return;
     }
     s.screen_on = 0;
-    signal_safe_write(s.out_fd, s.leave_screen);
+    signal_safe_write(s.out_fd, leave);
 }
 
 void enter_screen() {
@@ -446,12 +448,9 @@ void TerminalSession::resume() {
 // Changes what the terminal shows, which the session owns.
 // NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::leave_screen_for_next_program() {
-    SignalState& s = g_signal_state;
-    if (released_ || s.screen_on == 0) {
-        return;
+    if (!released_) {
+        leave_screen(g_signal_state.leave_screen_uncleared);
     }
-    s.screen_on = 0;
-    signal_safe_write(s.out_fd, s.leave_screen_uncleared);
 }
 
 // Changes what the terminal shows, which the session owns.
