@@ -357,11 +357,10 @@ void TerminalBackend::move_to_terminals_screen() {
         size_ = session_->size();
     }
     session_->leave_screen_for_next_program();
-    // The shell's lines, those above the cursor (where the terminal put it
-    // back on leaving its alternate screen), go up into the scrollback, and
-    // the last frame (the backdrop) covers the emptied screen.
+    // The shell's lines go up into the scrollback, and the last frame (the
+    // backdrop) covers the emptied screen.
     const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
-    send(std::string(static_cast<std::size_t>(rows), '\n'));
+    send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
     // Only a screen cleared before it was left has the terminal's colours.
     output_.invalidate_blank(!after_child && capabilities_.alternate_screen_may_be_ignored);
     if (in_child_modes) {

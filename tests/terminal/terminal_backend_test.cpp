@@ -380,10 +380,10 @@ TEST(TerminalBackendHandOver, AnotherProgramGetsTheFrameOnTheTerminalsOwnScreen)
         const std::string out = pty.output();
         const std::string leave =
             std::string(may_be_ignored ? "\x1b[0m\x1b[H\x1b[2J" : "") + "\x1b[?1049l";
-        const std::size_t left = out.find(leave + std::string(25, '\n'));
+        const std::size_t left = out.find(leave + "\x1b[25H" + std::string(25, '\n'));
         ASSERT_NE(left, std::string::npos) << out;
         EXPECT_EQ(out.find("\x1b[2J"), may_be_ignored ? left + 7 : std::string::npos) << out;
-        const std::size_t frame = left + leave.size() + 25;
+        const std::size_t frame = left + leave.size() + 5 + 25;
         const std::string drawn = out.substr(frame, out.find("\x1b[?2004l", frame) - frame);
         TerminalModel terminal(80, 25);
         terminal.feed(may_be_ignored ? "" : "\x1b[1;31;42m");  // the forms' colours, unless cleared
@@ -429,7 +429,8 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     backend.hand_over(NextProgram::Other, backdrop);
     const std::string out = pty.raw_output();
     EXPECT_LE(left_for_child.size() + out.size(), 120u) << left_for_child << out;
-    EXPECT_EQ(out, "\x1b[?1049l" + std::string(25, '\n') + "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
+    EXPECT_EQ(out, "\x1b[?1049l\x1b[25H" + std::string(25, '\n') +
+                       "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
         << out;
     TerminalModel terminal(80, 25);
     terminal.feed("\x1b[1;31;42m");  // as a child may leave the colours
