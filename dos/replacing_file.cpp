@@ -110,6 +110,25 @@ class SignalsHeld {
     sigset_t previous_{};
 };
 
+// Makes room on the disk for the file's first length bytes, where its
+// contents grow and where its old contents have holes; false with errno set
+// when the disk has none. A file system that cannot reserve room passes: what
+// grows is then written beyond the old end first.
+bool reserve_room(int fd, off_t length) {
+    if (length == 0) {
+        return true;
+    }
+    int result = 0;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+    return bytes.empty() || (::lseek(fd, offset, SEEK_SET) == offset && base::write_all(fd, bytes));
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(HostEntry target, Fallback fallback) : target_(std::move(target)) {
@@ -297,26 +316,54 @@ void ReplacingFile::keep_times(const struct stat& source) {
 
 void ReplacingFile::flush() {
     if (!base::write_all(fd_.get(), pending_)) {
-        int error = errno;
-        discard();
-        throw_host_error(error, HostOperation::Transfer);
+        fail_transfer(errno);
     }
     pending_.clear();
+}
+
+void ReplacingFile::rewrite_in_place() {
+    const int fd = fd_.get();
+    struct stat old {};
+    if (::fstat(fd, &old) != 0) {
+        fail_transfer(errno);
+    }
+    const off_t old_length = old.st_size;
+    const auto new_length = static_cast<off_t>(pending_.size());
+    const std::string_view contents = pending_;
+    const off_t kept = std::min(old_length, new_length);
+    // Neither the room nor the part beyond the old end costs a byte of the
+    // old contents; their failure cuts the file back to its old length, which
+    // also gives back what was reserved beyond it.
+    if (!reserve_room(fd, new_length) ||
+        (new_length > old_length && !write_all_at(fd, contents.substr(kept), old_length))) {
+        const int error = errno;
+        if (::ftruncate(fd, old_length) != 0) {
+            // The old length is still the file's: only room may stay reserved.
+        }
+        fail_transfer(error);
+    }
+    if (!write_all_at(fd, contents.substr(0, kept), 0) || ::ftruncate(fd, new_length) != 0) {
+        fail_transfer(errno);
+    }
+    pending_.clear();
+}
+
+void ReplacingFile::fail_transfer(int error) {
+    discard();
+    throw_host_error(error, HostOperation::Transfer);
 }
 
 void ReplacingFile::commit() {
     if (!fd_) {
         throw RunError(err::kBadFileNameOrNumber);
     }
-    flush();
-    int error = 0;
     if (in_place()) {
-        off_t length = ::lseek(fd_.get(), 0, SEEK_CUR);
-        if (length < 0 || ::ftruncate(fd_.get(), length) != 0) {
-            error = errno;
-        }
+        rewrite_in_place();
+    } else {
+        flush();
     }
-    if (error == 0 && times_ && ::futimens(fd_.get(), times_->data()) != 0) {
+    int error = 0;
+    if (times_ && ::futimens(fd_.get(), times_->data()) != 0) {
         error = errno;
     }
     if (error == 0 && unnamed_ && !replaces_) {

@@ -28,7 +28,8 @@ class ReplacingFile {
     // Where the folder refuses new entries, a record may instead be rewritten
     // in place, as DOS does, when the file itself allows writing and has no
     // other name: its contents are then held until commit() and written over
-    // the old ones.
+    // the old ones only once the disk has room for them, so that a full disk
+    // leaves the old contents whole.
     enum class Fallback { None, RewriteInPlace };
 
     explicit ReplacingFile(HostEntry target, Fallback fallback = Fallback::None);
@@ -58,7 +59,11 @@ class ReplacingFile {
     void close_named_target();
     bool open_in_place(const struct stat& existing);
     bool in_place() const { return temporary_.empty() && !unnamed_; }
+    // Writes the held contents over the old ones once the disk has room for
+    // them: a full disk leaves the old contents whole.
+    void rewrite_in_place();
     void flush();
+    [[noreturn]] void fail_transfer(int error);
     void discard();
 
     HostEntry target_;

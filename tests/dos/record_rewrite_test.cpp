@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
+#include "tests/support/no_room_reservation.h"
 #include "tests/support/privileges.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -35,12 +38,21 @@ class RecordRewrite : public ::testing::Test {
         host_ = std::make_unique<dos::HostDos>(std::vector<dos::Drive>{c}, c_ / "install");
     }
 
-    // Writes the record as the unprivileged user; the error number, 0 when it worked.
-    int write_unprivileged(const std::string& line) {
+    // The exit code of write_unprivileged's child when it could not take away
+    // the reservation of room.
+    static constexpr int kReservesStill = 200;
+
+    // Writes the record as the unprivileged user, on a file system that can
+    // reserve room ahead of a write or on one that cannot; the error number,
+    // 0 when it worked.
+    int write_unprivileged(const std::string& line, bool reserves_room = true) {
         if (!testing_support::open_to_others(c_.path())) {
             return -1;
         }
         return testing_support::run_unprivileged([&] {
+            if (!reserves_room && !testing_support::refuse_room_reservation()) {
+                return kReservesStill;
+            }
             return error_of([&] {
                 auto writer = host_->create_output("DIR.DAT");
                 writer->write_line(line);
@@ -77,6 +89,62 @@ TEST_F(RecordRewrite, AFolderThatRefusesNewEntriesGetsTheFileRewrittenInPlace) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(read_file(c_ / "install/DIR.DAT"), "new\r\n");
     EXPECT_EQ(names(), std::vector<std::string>{"DIR.DAT"});
+}
+
+// On a full disk the record is rewritten only when the disk has room for the
+// new one, else the old one stays byte for byte: room is reserved ahead where
+// the file system can, holes of the old record included, and else what grows
+// is written beyond the old end first.
+TEST_F(RecordRewrite, AFullDiskKeepsTheOldRecordWhole) {
+    constexpr std::size_t kPage = 4096;
+    const std::string one_page = std::string(kPage + 4, 'p');
+    std::string sparse = "sparse" + std::string(3 * kPage, '\0') + "end\r\n";
+    struct Case {
+        const char* name;
+        bool reserves_room;
+        const std::string& old_record;
+        std::string line;
+        int number;  // 0: the new record is written
+    };
+    const Case cases[] = {
+        {"a page more", true, kOld, std::string(6000, 'n'), dos::err::kDiskFull},
+        {"a page more, without reservation", false, kOld, std::string(6000, 'n'),
+         dos::err::kDiskFull},
+        {"longer within its page", true, kOld, std::string(1000, 'n'), 0},
+        {"longer within its page, without reservation", false, kOld, std::string(1000, 'n'), 0},
+        {"shorter", true, one_page, "new", 0},
+        {"shorter, without reservation", false, one_page, "new", 0},
+        {"shorter over a hole", true, sparse, std::string(2 * kPage, 'n'), dos::err::kDiskFull},
+    };
+    for (const auto& c : cases) {
+        testing_support::TmpfsMount disk(c_ / "install", "64k");
+        if (!disk.engaged()) {
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        }
+        const fs::path record = c_ / "install/DIR.DAT";
+        if (&c.old_record == &sparse) {
+            write_file(record, "sparse");
+            fs::resize_file(record, 6 + 3 * kPage);
+            std::ofstream(record, std::ios::binary | std::ios::app) << "end\r\n";
+        } else {
+            write_file(record, c.old_record);
+        }
+        fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::group_write |
+                                    fs::perms::others_read | fs::perms::others_write);
+        ASSERT_TRUE(disk.fill()) << c.name;
+        const int code = write_unprivileged(c.line, c.reserves_room);
+        skip_unless_dropped(code);
+        if (code == kReservesStill) {
+            GTEST_SKIP() << "no filter to take away the reservation of room";
+        }
+        EXPECT_EQ(code, c.number) << c.name;
+        const std::string left = read_file(record);
+        const std::string expected = c.number == 0 ? c.line + "\r\n" : c.old_record;
+        EXPECT_TRUE(left == expected) << c.name << ": left " << left.size() << " bytes, not "
+                                      << expected.size() << ", beginning " << left.substr(0, 24);
+        EXPECT_EQ(names(), (std::vector<std::string>{".filler", "DIR.DAT"})) << c.name;
+    }
 }
 
 TEST_F(RecordRewrite, InPlaceOnlyWhatTheFileItselfAllows) {

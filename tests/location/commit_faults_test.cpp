@@ -14,6 +14,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/older_kernel.h"
 #include "tests/support/privileges.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace location::testing {
 namespace {
@@ -118,6 +119,41 @@ TEST_F(CommitFaultsTest, HostDiskFullWhileTheRecordIsWrittenKeepsThePreviousReco
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"DIR.DAT", "SETUP.EXE"})) << "no half-written file";
+}
+
+// The installer folder takes no new entries from the user, who may write
+// the record itself; the disk is full and the source pasted is longer than
+// the page the old record has: the failure is reported, and the old record
+// stays byte for byte.
+TEST_F(CommitFaultsTest, AFullDiskUnderAFolderThatTakesNoNewEntriesKeepsTheOldRecord) {
+    constexpr int kShownAndStayed = 0;
+    constexpr int kGoneOn = 1;
+    testing_support::TmpfsMount disk(host("c/INSTALL"), "64k");
+    if (!disk.engaged()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    write_record(kOldRecord);
+    fs::permissions(host("c/INSTALL/DIR.DAT"), fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::add);
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(testing_support::open_to_others(root_));
+    const int code = testing_support::run_unprivileged([&] {
+        start();
+        // The directory list refuses the source, which stays for the record.
+        click(form().DirPath);
+        session().press(Key::End);
+        session().paste(std::string(6000, 'S'));
+        session().press(Key::Tab);
+        session().press(Key::Enter);
+        commit_with_target("C:\\PRODUCT");
+        return message_shown(kCommitFailed) && !session().chained_to() ? kShownAndStayed : kGoneOn;
+    });
+    if (code == testing_support::kCannotDropPrivileges) {
+        GTEST_SKIP() << "root could not become an unprivileged user, whom the folder refuses";
+    }
+    EXPECT_EQ(code, kShownAndStayed);
+    EXPECT_EQ(record(), kOldRecord);
+    EXPECT_FALSE(command_log());
 }
 
 TEST_F(CommitFaultsTest, MarkerOnFullDiskIsReportedAndKeepsTheOldMarker) {
