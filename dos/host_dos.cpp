@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "base/codepage.h"
 #include "dos/command_line.h"
@@ -38,6 +40,22 @@ std::vector<std::string> dos_names_below(const fs::path& folder, const fs::path&
         names.push_back(*name);
     }
     return names;
+}
+
+// Why the path given for a drive whose folder must exist is no folder: ec
+// tells what failed on the way to it, and no error means that it exists as
+// something else.
+std::string no_drive_folder(const Drive& drive, const std::error_code& ec) {
+    const std::string given = drive.host_root.string();
+    const std::string letter{drive.letter, ':'};
+    if (!ec) {
+        return "DOS_DRIVES: drive " + letter + " is given " + given + ", which is not a folder";
+    }
+    const std::string folder = "DOS_DRIVES: the folder " + given + " of drive " + letter;
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+        return folder + " does not exist";
+    }
+    return folder + " cannot be reached: " + ec.message();
 }
 
 // A removable drive's folder as resolved at start-up: the folders above it
@@ -80,9 +98,8 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
             state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
         } else {
             state.root = fs::canonical(drive.host_root, ec);
-            if (ec || !fs::is_directory(state.root, ec)) {
-                throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
-                                  " of drive " + drive.letter + ": does not exist");
+            if (const bool folder = !ec && fs::is_directory(state.root, ec); !folder) {
+                throw ConfigError(no_drive_folder(drive, ec));
             }
             state.drive.host_root = state.root;
             auto given = handed.take(drive.letter, drive.host_root, state.root);

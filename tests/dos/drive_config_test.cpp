@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -122,31 +123,47 @@ TEST_F(DriveSetup, CurrentFolderFoundThroughALinkedRoot) {
 }
 
 TEST_F(DriveSetup, ConfigurationErrors) {
-    std::filesystem::create_directories(temp_ / "c");
-    std::filesystem::create_directories(temp_ / "elsewhere");
-    std::filesystem::create_directories(temp_ / "c/Long Folder Name");
+    namespace fs = std::filesystem;
+    fs::create_directories(temp_ / "c");
+    fs::create_directories(temp_ / "elsewhere");
+    fs::create_directories(temp_ / "c/Long Folder Name");
     testing_support::write_file(temp_ / "file", "x");
-    auto expect_config_error = [](auto make, std::string_view needle) {
-        try {
-            make();
-            ADD_FAILURE() << "no error, expected " << needle;
-        } catch (const dos::ConfigError& e) {
-            EXPECT_NE(std::string(e.what()).find(needle), std::string::npos) << e.what();
-        }
+    fs::create_symlink(temp_ / "loop", temp_ / "loop");
+    const auto fixed = [&](const char* name) {
+        return [this, name] { dos::HostDos({drive('C', temp_ / name)}, temp_ / "c"); };
     };
-    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "missing")}, temp_ / "c"); },
-                        "missing");
-    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "file")}, temp_ / "c"); }, "file");
-    expect_config_error([&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "elsewhere"); },
-                        "lies on no drive");
-    expect_config_error(
-        [&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "c/Long Folder Name"); },
-        "Long Folder Name");
-    expect_config_error(
-        [&] {
-            dos::HostDos({drive('C', temp_ / "c"), drive('C', temp_ / "c")}, temp_ / "c");
-        },
-        "twice");
+    const auto text = [&](const char* name) { return (temp_ / name).string(); };
+    struct Case {
+        std::function<void()> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {fixed("missing"),
+         "DOS_DRIVES: the folder " + text("missing") + " of drive C: does not exist"},
+        {fixed("file"),
+         "DOS_DRIVES: drive C: is given " + text("file") + ", which is not a folder"},
+        {fixed("file/sub"),
+         "DOS_DRIVES: the folder " + text("file/sub") + " of drive C: does not exist"},
+        {fixed("loop"), "DOS_DRIVES: the folder " + text("loop") +
+                            " of drive C: cannot be reached: " + std::strerror(ELOOP)},
+        {[&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "elsewhere"); },
+         "the current folder " + text("elsewhere") + " lies on no drive of DOS_DRIVES"},
+        {[&] { dos::HostDos({drive('C', temp_ / "c")}, temp_ / "c/Long Folder Name"); },
+         "the current folder " + text("c/Long Folder Name") +
+             " has no DOS path: \"Long Folder Name\" is no DOS name"},
+        {[&] {
+             dos::HostDos({drive('C', temp_ / "c"), drive('C', temp_ / "c")}, temp_ / "c");
+         },
+         "DOS_DRIVES: drive C: is given twice"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.make();
+            ADD_FAILURE() << "no error, expected " << c.message;
+        } catch (const dos::ConfigError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
 }
 
 // Host folder names may hold line breaks and terminal controls; the report
