@@ -65,10 +65,13 @@ TEST_F(Redirection, AnAppendThatCannotBeWrittenWholeKeepsTheFileAndIsReported) {
         const char* name;
         bool full_disk;  // else a file-size limit
         std::size_t big;
+        std::string old;
     };
     const Case cases[] = {
-        {"a file-size limit of 20 KiB", false, 54038},
-        {"a full 64 KiB disk", true, 40000},
+        {"a file-size limit of 20 KiB", false, 54038, kOld},
+        {"a full 64 KiB disk", true, 40000, kOld},
+        {"an empty file, a file-size limit of 20 KiB", false, 54038, ""},
+        {"an empty file, a full 64 KiB disk", true, 40000, ""},
     };
     for (const auto& c : cases) {
         std::optional<testing_support::TmpfsMount> disk;
@@ -79,13 +82,13 @@ TEST_F(Redirection, AnAppendThatCannotBeWrittenWholeKeepsTheFileAndIsReported) {
             std::printf("skipped %s: no tmpfs can be mounted here\n", c.name);
             continue;
         }
-        write_file(c_ / "install/OLD.TXT", kOld);
+        write_file(c_ / "install/OLD.TXT", c.old);
         write_file(c_ / "install/BIG.TXT", std::string(c.big, 'b'));
         auto result = run("TYPE BIG.TXT >> OLD.TXT", c.full_disk ? ":" : "ulimit -f 20");
         EXPECT_EQ(result.exit_code, 1) << c.name;
         EXPECT_EQ(result.err, "Insufficient disk space\r\n") << c.name;
         EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(read_file(c_ / "install/OLD.TXT"), kOld) << c.name;
+        EXPECT_EQ(read_file(c_ / "install/OLD.TXT"), c.old) << c.name;
         EXPECT_EQ(names(), (std::vector<std::string>{"BIG.TXT", "OLD.TXT"})) << c.name;
     }
 }

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "dos/form_program_note.h"
 #include "dos/host_dos.h"
 #include "dos/process.h"
 #include "dos/run_error.h"
@@ -204,6 +207,33 @@ TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
     std::memcpy(&header, placify.data(), sizeof header);
     const std::size_t headers_end =
         header.e_phoff + std::size_t{header.e_phnum} * header.e_phentsize;
+    // The mark's note in the program: its header, then its owner.
+    struct NoteHeader {
+        std::uint32_t name_size, description_size, type;
+    };
+    const NoteHeader mark{sizeof dos::kFormProgramNoteOwner, 0, dos::kFormProgramNoteType};
+    const std::string note =
+        std::string(reinterpret_cast<const char*>(&mark), sizeof mark) +
+        std::string(dos::kFormProgramNoteOwner, sizeof dos::kFormProgramNoteOwner);
+    std::size_t at = std::string::npos;
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        std::memcpy(&segment, placify.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        const std::size_t found =
+            segment.p_type == PT_NOTE
+                ? placify.substr(segment.p_offset, segment.p_filesz).find(note)
+                : std::string::npos;
+        if (found != std::string::npos) {
+            at = segment.p_offset + found;
+        }
+    }
+    ASSERT_NE(at, std::string::npos) << "no note segment holds the mark";
+    // PLACIFY with one byte of its note's owner or type changed.
+    const auto changed = [&](std::size_t offset) {
+        std::string program = placify;
+        program[at + offset] = static_cast<char>(program[at + offset] ^ 0x20);
+        return program;
+    };
     struct Case {
         const char* name;
         std::string contents;
@@ -211,6 +241,9 @@ TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
     };
     const Case cases[] = {
         {"PLACIFY", placify, true},
+        {"OWNER", changed(sizeof mark), false},
+        {"OWNEREND", changed(sizeof mark + sizeof dos::kFormProgramNoteOwner - 2), false},
+        {"TYPE", changed(offsetof(NoteHeader, type)), false},
         {"WELCOME", read_file(disk / "WELCOME.EXE"), true},
         {"SETUP", read_file(disk / "SETUP.EXE"), false},
         {"COMMAND.COM", read_file(disk / "COMMAND.COM"), false},
