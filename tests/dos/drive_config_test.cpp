@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dos/host_dos.h"
 #include "dos/host_lookup.h"
@@ -13,6 +15,7 @@
 #include "tests/support/link_swapper.h"
 #include "tests/support/name_strings.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -263,6 +266,92 @@ TEST_F(DriveSetup, ARemovableDrivesFolderReplacedByALinkIsNotReady) {
     fs::remove(temp_ / "disks/floppy");
     fs::rename(temp_ / "disks/away", temp_ / "disks/floppy");
     EXPECT_EQ(first_line(host, "A:\\FILE.TXT"), "inside");
+}
+
+// Every operation on a fixed drive whose root is no longer the folder it
+// opened at start-up.
+std::vector<std::function<void()>> fixed_drive_actions(dos::HostDos& host, char letter) {
+    const std::string drive{letter, ':'};
+    return {
+        [&host, drive] { host.change_directory(drive + "\\SUB"); },
+        [&host, drive] { host.subdirectories(drive); },
+        [&host, drive] { host.folder_stamp(drive + "\\"); },
+        [&host, drive] { host.open_input(drive + "\\FILE.TXT"); },
+        [&host, drive] { host.create_output(drive + "\\FILE.TXT")->close(); },
+        [&host, drive] { host.create_output(drive + "\\NEW.TXT")->close(); },
+        [&host, drive] { host.make_directory(drive + "\\DIR"); },
+    };
+}
+
+// A fixed drive is the folder opened at start-up only while its configured
+// path still names that very folder: moved away, with another folder or a
+// link in its place, the drive fails every operation with 76, and neither
+// the folder moved away nor what took its place is changed. Put back, it is
+// the drive again.
+TEST_F(DriveSetup, AFixedDrivesFolderMovedAwayIsNoLongerTheDrive) {
+    for (const char* folder : {"c", "outside"}) {
+        fs::create_directories(temp_ / folder / "SUB");
+        testing_support::write_file(temp_ / folder / "FILE.TXT", std::string(folder) + "\r\n");
+    }
+    fs::create_directories(temp_ / "d");
+    dos::HostDos host({drive('C', temp_ / "c"), drive('D', temp_ / "d")}, temp_ / "d");
+    ASSERT_EQ(first_line(host, "C:\\FILE.TXT"), "c");
+    struct Case {
+        const char* name;
+        std::function<void()> put_in_place;
+    };
+    const Case cases[] = {
+        {"another folder", [&] { fs::create_directories(temp_ / "c/SUB"); }},
+        {"a link", [&] { fs::create_directory_symlink(temp_ / "outside", temp_ / "c"); }},
+    };
+    for (const auto& c : cases) {
+        fs::rename(temp_ / "c", temp_ / "away");
+        c.put_in_place();
+        const auto away_before = testing_support::snapshot(temp_ / "away");
+        const auto in_place_before = testing_support::snapshot(temp_ / "c");
+        for (const auto& action : fixed_drive_actions(host, 'C')) {
+            EXPECT_EQ(error_of(action), dos::err::kPathNotFound) << c.name;
+        }
+        EXPECT_EQ(testing_support::snapshot(temp_ / "away"), away_before) << c.name;
+        EXPECT_EQ(testing_support::snapshot(temp_ / "c"), in_place_before) << c.name;
+
+        fs::remove_all(temp_ / "c");
+        fs::rename(temp_ / "away", temp_ / "c");
+        EXPECT_EQ(first_line(host, "C:\\FILE.TXT"), "c") << c.name;
+    }
+}
+
+// A file system mounted over a fixed drive's root puts another folder in its
+// place, one that may have the same inode number: the device tells them apart.
+TEST_F(DriveSetup, AFileSystemMountedOverAFixedDrivesRootIsNotTheDrive) {
+    fs::create_directories(temp_ / "m");
+    fs::create_directories(temp_ / "d");
+    testing_support::TmpfsMount first(temp_ / "m", "64k");
+    if (!first.engaged()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    fs::create_directories(temp_ / "m/SUB");
+    testing_support::write_file(temp_ / "m/FILE.TXT", "first\r\n");
+    dos::HostDos host({drive('D', temp_ / "d"), drive('M', temp_ / "m")}, temp_ / "d");
+    ASSERT_EQ(first_line(host, "M:\\FILE.TXT"), "first");
+    struct stat below {};
+    ASSERT_EQ(::stat((temp_ / "m").c_str(), &below), 0);
+    {
+        testing_support::TmpfsMount over(temp_ / "m", "64k");
+        ASSERT_TRUE(over.engaged());
+        fs::create_directories(temp_ / "m/SUB");
+        testing_support::write_file(temp_ / "m/FILE.TXT", "over\r\n");
+        struct stat above {};
+        ASSERT_EQ(::stat((temp_ / "m").c_str(), &above), 0);
+        ASSERT_NE(above.st_dev, below.st_dev);
+        const auto over_before = testing_support::snapshot(temp_ / "m");
+        for (const auto& action : fixed_drive_actions(host, 'M')) {
+            EXPECT_EQ(error_of(action), dos::err::kPathNotFound)
+                << "inode " << above.st_ino << " over inode " << below.st_ino;
+        }
+        EXPECT_EQ(testing_support::snapshot(temp_ / "m"), over_before);
+    }
+    EXPECT_EQ(first_line(host, "M:\\FILE.TXT"), "first");
 }
 
 // The configured path of a removable drive is resolved once, at start-up:
