@@ -13,13 +13,14 @@ namespace {
 using dos::HostOperation;
 using namespace dos::err;
 
+constexpr std::array kOperations{HostOperation::OpenFile,      HostOperation::CreateFile,
+                                 HostOperation::MakeDirectory, HostOperation::Directory,
+                                 HostOperation::Transfer,      HostOperation::Program};
+
 // The run-time error number of every host error the services tell apart, and
 // of one they do not, for every kind of operation: the same errno means
 // different DOS conditions for different services.
 TEST(HostErrors, EveryOperationMapsEveryHostError) {
-    constexpr std::array kOperations{HostOperation::OpenFile,      HostOperation::CreateFile,
-                                     HostOperation::MakeDirectory, HostOperation::Directory,
-                                     HostOperation::Transfer,      HostOperation::Program};
     struct Row {
         int host_errno;
         std::array<int, kOperations.size()> numbers;  // in the order of kOperations
