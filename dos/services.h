@@ -62,7 +62,7 @@ struct ProgramFile {
     bool form_program = false;
 };
 
-// The MS-DOS file and drive services the programs and the run time use.
+// The DOS file and drive services the programs and the run time use.
 class Services {
   public:
     virtual ~Services() = default;
