@@ -1,13 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
 #include "dos/host_dos.h"
 #include "dos/run_error.h"
 #include "tests/support/error_of.h"
@@ -91,18 +93,34 @@ TEST_F(RecordRewrite, AFolderThatRefusesNewEntriesGetsTheFileRewrittenInPlace) {
     EXPECT_EQ(names(), std::vector<std::string>{"DIR.DAT"});
 }
 
+constexpr std::size_t kPage = 4096;
+
+// Writes the bytes with a hole in the file for each page of them that is all
+// zeros.
+void write_with_holes(const fs::path& file, const std::string& bytes) {
+    const base::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_TRUE(fd);
+    for (std::size_t at = 0; at < bytes.size(); at += kPage) {
+        const std::string_view page = std::string_view(bytes).substr(at, kPage);
+        if (page.find_first_not_of('\0') != std::string_view::npos) {
+            ASSERT_EQ(::pwrite(fd.get(), page.data(), page.size(), static_cast<off_t>(at)),
+                      static_cast<ssize_t>(page.size()));
+        }
+    }
+    ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(bytes.size())), 0);
+}
+
 // On a full disk the record is rewritten only when the disk has room for the
 // new one, else the old one stays byte for byte: room is reserved ahead where
 // the file system can, holes of the old record included, and else what grows
 // is written beyond the old end first.
 TEST_F(RecordRewrite, AFullDiskKeepsTheOldRecordWhole) {
-    constexpr std::size_t kPage = 4096;
-    const std::string one_page = std::string(kPage + 4, 'p');
-    std::string sparse = "sparse" + std::string(3 * kPage, '\0') + "end\r\n";
+    const std::string two_pages(kPage + 4, 'p');
+    const std::string with_a_hole = "head" + std::string(3 * kPage, '\0') + "end\r\n";
     struct Case {
         const char* name;
         bool reserves_room;
-        const std::string& old_record;
+        std::string old_record;
         std::string line;
         int number;  // 0: the new record is written
     };
@@ -112,9 +130,10 @@ TEST_F(RecordRewrite, AFullDiskKeepsTheOldRecordWhole) {
          dos::err::kDiskFull},
         {"longer within its page", true, kOld, std::string(1000, 'n'), 0},
         {"longer within its page, without reservation", false, kOld, std::string(1000, 'n'), 0},
-        {"shorter", true, one_page, "new", 0},
-        {"shorter, without reservation", false, one_page, "new", 0},
-        {"shorter over a hole", true, sparse, std::string(2 * kPage, 'n'), dos::err::kDiskFull},
+        {"shorter", true, two_pages, "new", 0},
+        {"shorter, without reservation", false, two_pages, "new", 0},
+        {"shorter over a hole", true, with_a_hole, std::string(2 * kPage, 'n'),
+         dos::err::kDiskFull},
     };
     for (const auto& c : cases) {
         testing_support::TmpfsMount disk(c_ / "install", "64k");
@@ -122,13 +141,7 @@ TEST_F(RecordRewrite, AFullDiskKeepsTheOldRecordWhole) {
             GTEST_SKIP() << "no tmpfs can be mounted here";
         }
         const fs::path record = c_ / "install/DIR.DAT";
-        if (&c.old_record == &sparse) {
-            write_file(record, "sparse");
-            fs::resize_file(record, 6 + 3 * kPage);
-            std::ofstream(record, std::ios::binary | std::ios::app) << "end\r\n";
-        } else {
-            write_file(record, c.old_record);
-        }
+        write_with_holes(record, c.old_record);
         fs::permissions(record, fs::perms::owner_read | fs::perms::owner_write |
                                     fs::perms::group_read | fs::perms::group_write |
                                     fs::perms::others_read | fs::perms::others_write);
@@ -137,6 +150,9 @@ TEST_F(RecordRewrite, AFullDiskKeepsTheOldRecordWhole) {
         skip_unless_dropped(code);
         if (code == kReservesStill) {
             GTEST_SKIP() << "no filter to take away the reservation of room";
+        }
+        if (IsSkipped()) {
+            return;
         }
         EXPECT_EQ(code, c.number) << c.name;
         const std::string left = read_file(record);
