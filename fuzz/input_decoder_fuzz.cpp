@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(event);
         }
         at += length;
-        if (pace & 0x80) {
+        if ((pace & 0x80) != 0) {
             for (const auto& event : decoder.flush(now)) {
                 check(event);
             }
