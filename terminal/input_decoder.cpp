@@ -479,9 +479,14 @@ void InputDecoder::string_escape(std::uint8_t b) {
         return;
     }
     // Anything else ends the string unfinished, and the ESC starts what
-    // follows; ESC ] ESC x is Alt+] and Alt+x.
-    if (!string_body_) {
+    // follows: ESC ] ESC x is Alt+] and Alt+x. Inside a string a second ESC
+    // starts afresh, the first having only ended the string.
+    const bool alt_key = !string_body_ && escaped_;
+    if (alt_key) {
         time_out_introducer();
+    } else if (b == input::kEscape) {
+        start(State::Escape);
+        return;
     }
     state_ = State::Escape;
     escape(b);
