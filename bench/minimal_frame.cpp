@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "terminal/control_sequences.h"
 
 namespace bench {
 
 namespace {
 
 constexpr int kCells = kRows * kColumns;
-constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kCsi = runtime::control::kControlSequenceIntroducer;
 
 Pen default_pen() {
     Pen pen;
@@ -211,7 +212,7 @@ class Painter {
     }
 
     void show_cursor(bool visible) {
-        out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+        out_ += visible ? runtime::control::kShowCursor : runtime::control::kHideCursor;
         model_.cursor_visible = visible;
     }
 
@@ -605,8 +606,10 @@ class Painter {
 // A terminal left in disorder: glyphs and colours about, a pen of every
 // attribute, the cursor hidden in the middle (its modes as the entry has
 // them).
-constexpr std::string_view kDisorder =
-    "\x1b[1;3;4;5;7;9;31;42mdisorder\x1b[12;30Hmore of it\x1b[25;70Hend\x1b[?25l\x1b[8;8H";
+const std::string kDisorder = std::string(kCsi) + "1;3;4;5;7;9;31;42mdisorder" + std::string(kCsi) +
+                              "12;30Hmore of it" + std::string(kCsi) + "25;70Hend" +
+                              std::string(runtime::control::kHideCursor) + std::string(kCsi) +
+                              "8;8H";
 
 void prove(const Emulator& replay, const Screen& wanted, const TerminalEntry& entry,
            std::string_view what) {

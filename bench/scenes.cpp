@@ -225,7 +225,8 @@ std::string cursor_key(const PtyProgram& program, char final) {
     constexpr int kApplicationCursorKeys = 1;
     const bool application =
         last_private_mode(program.output(), kApplicationCursorKeys).value_or(false);
-    return std::string(application ? "\x1bO" : "\x1b[") + final;
+    return {static_cast<char>(runtime::input::kEscape),
+            static_cast<char>(application ? runtime::input::kSs3 : runtime::input::kCsi), final};
 }
 
 Answer press(PtyProgram& program, std::string_view key, Millis quiet) {

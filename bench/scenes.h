@@ -8,6 +8,8 @@
 
 #include "bench/measure.h"
 #include "bench/pty_program.h"
+#include "terminal/control_sequences.h"
+#include "terminal/input_sequences.h"
 
 namespace bench {
 
@@ -21,12 +23,14 @@ namespace keys {
 inline constexpr std::string_view kTab = "\t";
 inline constexpr std::string_view kEnter = "\r";
 inline constexpr std::string_view kBackspace = "\x7f";
-inline constexpr std::string_view kDown = "\x1b[B";
-inline constexpr std::string_view kPageDown = "\x1b[6~";
-inline constexpr std::string_view kEnd = "\x1b[F";
-inline constexpr std::string_view kHome = "\x1b[H";
-inline constexpr std::string_view kPasteStart = "\x1b[200~";
-inline constexpr std::string_view kPasteEnd = "\x1b[201~";
+inline const std::string kDown = std::string(runtime::control::kControlSequenceIntroducer) + "B";
+inline const std::string kPageDown =
+    std::string(runtime::control::kControlSequenceIntroducer) + "6~";
+inline const std::string kEnd = std::string(runtime::control::kControlSequenceIntroducer) + "F";
+inline const std::string kHome = std::string(runtime::control::kControlSequenceIntroducer) + "H";
+inline const std::string kPasteStart =
+    std::string(runtime::control::kControlSequenceIntroducer) + "200~";
+inline constexpr std::string_view kPasteEnd = runtime::input::kPasteEnd;
 }  // namespace keys
 
 // A fresh copy of the installer folder (build/disk) in a folder of its own

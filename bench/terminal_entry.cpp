@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "terminal/control_sequences.h"
+
 // The terminfo headers define a macro for every capability name: they come last.
 #include <curses.h>
 #include <term.h>
@@ -32,13 +34,15 @@ std::string with_parameter(const std::string& cap, int parameter) {
 // The capability exists and gives CSI <number> <final> for a parameter.
 bool ecma_form(const char* cap, int parameter, int shown, char final) {
     return with_parameter(capability(cap), parameter) ==
-           "\x1b[" + std::to_string(shown) + std::string(1, final);
+           std::string(runtime::control::kControlSequenceIntroducer) + std::to_string(shown) +
+               final;
 }
 
 // The parameter of CSI <parameter> m that a colour capability gives.
 std::string sgr_parameter(const std::string& cap, int colour) {
     const std::string text = with_parameter(cap, colour);
-    if (text.size() < 4 || !text.starts_with("\x1b[") || !text.ends_with("m")) {
+    if (text.size() < 4 || !text.starts_with(runtime::control::kControlSequenceIntroducer) ||
+        !text.ends_with("m")) {
         return {};
     }
     return text.substr(2, text.size() - 3);
@@ -59,9 +63,12 @@ TerminalEntry terminal_entry(const std::string& name) {
     entry.back_colour_erase = tigetflag("bce") > 0;
     if (const std::string rep = capability("rep"); !rep.empty()) {
         const char* text = tiparm(rep.c_str(), 'x', 5);
-        entry.repeat = text != nullptr && std::string_view(text) == "x\x1b[4b";
+        entry.repeat = text != nullptr &&
+                       std::string_view(text) ==
+                           "x" + std::string(runtime::control::kControlSequenceIntroducer) + "4b";
     }
-    entry.clear_to_end = capability("el") == "\x1b[K";
+    entry.clear_to_end =
+        capability("el") == std::string(runtime::control::kControlSequenceIntroducer) + "K";
     entry.to_column = ecma_form("hpa", 4, 5, 'G');
     entry.to_row = ecma_form("vpa", 4, 5, 'd');
     entry.right = ecma_form("cuf", 5, 5, 'C');

@@ -230,6 +230,10 @@ void Application::render() {
         }
     }
     screen_.reset_clip();
+    const Form* front = active_form();
+    screen_.moved_window = front != nullptr && front->moved()
+                               ? std::optional(front->bounds().intersect(ScreenBuffer::kBounds))
+                               : std::nullopt;
 }
 
 Form* Application::input_form(const Event& event) {

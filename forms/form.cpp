@@ -42,6 +42,7 @@ void Form::move_to(Point top_left) {
     const int max_left = std::max(0, kScreenWidth - settings_.width);
     settings_.left = std::clamp(top_left.x, 0, max_left);
     settings_.top = std::clamp(top_left.y, 0, kScreenHeight - 1);
+    moved_ = true;
 }
 
 void Form::add_control(Control& control) {

@@ -44,6 +44,8 @@ class Form : public Container {
     Rect bounds() const;
     // Moves the form (a drag by its title bar).
     void move_to(Point top_left);
+    // Whether the user has moved the form from where it was placed.
+    bool moved() const { return moved_; }
 
     bool visible() const { return visible_; }
     // The form on top of the others, the one the keys go to.
@@ -75,6 +77,7 @@ class Form : public Container {
     std::vector<Control*> controls_;
     Control* focused_ = nullptr;
     bool visible_ = false;
+    bool moved_ = false;
     std::optional<Point> drag_anchor_;  // where the title bar was gripped, from the top-left
     Control* mouse_capture_ = nullptr;  // the control that took the last press
 

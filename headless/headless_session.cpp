@@ -17,7 +17,7 @@ KeyEvent key_of_byte(std::uint8_t byte) {
             return KeyEvent{.key = Key::Enter, .ctrl = true};  // as a terminal sends Ctrl+Enter
         case '\t':
             return KeyEvent{.key = Key::Tab};
-        case 0x1B:
+        case kEscapeByte:
             return KeyEvent{.key = Key::Escape};
         case 0x08:
             return KeyEvent{.key = Key::Backspace};

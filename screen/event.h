@@ -25,6 +25,10 @@ enum class Key {
     Insert,
 };
 
+// The byte the Esc key types. A terminal also starts every sequence it sends
+// with it (see the reader's vocabulary, terminal/input_sequences.h).
+inline constexpr std::uint8_t kEscapeByte = 0x1B;
+
 struct KeyEvent {
     Key key = Key::Character;
     std::uint8_t ch = 0;  // code-page 850 byte for Key::Character

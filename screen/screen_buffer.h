@@ -63,6 +63,10 @@ class ScreenBuffer {
 
     // Where the blinking text cursor stands, if anywhere.
     std::optional<Point> cursor;
+    // The window in front where the user has moved it, if so (its part on
+    // the screen). A terminal too short for everything shows a cut that
+    // holds it whole rather than no screen, so that the move can be undone.
+    std::optional<Rect> moved_window;
 
     bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
 

@@ -5,7 +5,7 @@
 namespace runtime::control {
 namespace {
 
-constexpr std::string_view kIntroducer = "\x1b[";
+constexpr std::string_view kIntroducer = kControlSequenceIntroducer;
 
 // CSI n final, with a count of 1 left out.
 std::string counted(int n, char final_byte) {
@@ -77,7 +77,7 @@ std::string_view auto_wrap(bool on) {
 
 namespace {
 
-constexpr std::string_view kPrivateIntroducer = "\x1b[?";
+constexpr std::string_view kPrivateIntroducer = kPrivateModeIntroducer;
 
 // The parameters and the final of the DEC private mode sequence that
 // `text` starts with, if it starts with one.

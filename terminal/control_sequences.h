@@ -10,6 +10,16 @@ namespace runtime::control {
 // entry (alternate screen, cursor, line drawing) where the entry has them.
 // Elsewhere only the results are written.
 
+// The introducers the sequences start with: a control sequence's (ESC [) and
+// a DEC private mode's (ESC [ ?); named for code that builds a sequence of
+// its own or reads what is written, as the benchmark's model of a terminal
+// does. And a terminal's full reset (RIS), which the run time never sends.
+inline constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
+inline constexpr std::string_view kPrivateModeIntroducer = "\x1b[?";
+inline constexpr std::string_view kFullReset =
+    "\x1b"
+    "c";
+
 // The defaults where the entry has no string of its own.
 inline constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
 inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";

@@ -1,6 +1,6 @@
 #include "terminal/input_decoder.h"
 
-#include <cctype>
+#include <algorithm>
 
 #include "base/codepage.h"
 #include "terminal/input_sequences.h"
@@ -18,6 +18,18 @@ bool is_parameter_byte(std::uint8_t b) {
 
 bool is_final_byte(std::uint8_t b) {
     return b >= 0x40 && b <= 0x7E;
+}
+
+bool is_c1_control(char32_t code) {
+    return code >= input::kFirstC1 && code <= input::kLastC1;
+}
+
+// rxvt ends its shifted editing keys (ESC [ 3 $) with an intermediate byte
+// where a final should come; their parameter is one number. A reply such as
+// DECRPM (ESC [ ? 2026 ; 2 $ y) goes on to its final.
+bool ends_rxvt_key(std::uint8_t b, std::string_view params) {
+    return b == input::kRxvtShift && !params.empty() &&
+           std::ranges::all_of(params, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -55,6 +67,21 @@ std::vector<Event> InputDecoder::flush(TimePoint now) {
                 time_out_introducer();
             }
             break;
+        case State::String:
+            if (!string_body_ && escaped_ && waited >= kEscapeTimeout) {
+                time_out_introducer();
+            } else if (waited >= kControlStringTimeout) {
+                time_out_string();
+            }
+            break;
+        case State::StringEsc:
+            if (!string_body_ && escaped_ && waited >= kEscapeTimeout) {
+                time_out_introducer();
+                key(KeyEvent{.key = Key::Escape});
+            } else if (waited >= kControlStringTimeout) {
+                time_out_string();
+            }
+            break;
         case State::LinuxFkey:
         case State::X10Mouse:
         case State::Utf8:
@@ -73,6 +100,10 @@ std::optional<InputDecoder::TimePoint> InputDecoder::deadline() const {
             return std::nullopt;
         case State::Paste:
             return last_byte_ + kPasteTimeout;
+        case State::String:
+        case State::StringEsc:
+            return last_byte_ +
+                   (string_body_ || !escaped_ ? kControlStringTimeout : kEscapeTimeout);
         default:
             return last_byte_ + kEscapeTimeout;
     }
@@ -120,6 +151,12 @@ void InputDecoder::byte(std::uint8_t b) {
         case State::Paste:
             paste(b);
             break;
+        case State::String:
+            control_string(b);
+            break;
+        case State::StringEsc:
+            string_escape(b);
+            break;
     }
 }
 
@@ -130,6 +167,8 @@ void InputDecoder::ground(std::uint8_t b) {
         key(KeyEvent{.key = Key::Character, .ch = b});
     } else if (auto control = control_byte_key(b)) {
         key(*control);
+    } else if (is_c1_control(b)) {
+        c1_control(b);
     } else if (b >= 0x80 && utf8_.start(b) == Utf8Stepper::Result::Pending) {
         state_ = State::Utf8;
     } else {
@@ -156,21 +195,53 @@ void InputDecoder::utf8(std::uint8_t b) {
 }
 
 void InputDecoder::character(char32_t ch) {
-    if (auto byte = base::unicode_to_cp850(ch); byte && *byte >= 0x20 && *byte != 0x7F) {
+    if (is_c1_control(ch)) {
+        c1_control(ch);
+    } else if (auto byte = base::unicode_to_cp850(ch); byte && *byte >= 0x20 && *byte != 0x7F) {
         key(KeyEvent{.key = Key::Character, .ch = *byte});
     } else {
         alt_ = false;
     }
 }
 
-void InputDecoder::escape(std::uint8_t b) {
-    switch (b) {
+void InputDecoder::c1_control(char32_t code) {
+    // The C1 forms of the introducers; any other C1 control is dropped.
+    if (!introduce(static_cast<std::uint8_t>(code - input::kC1Offset), false)) {
+        alt_ = false;
+    }
+}
+
+bool InputDecoder::introduce(std::uint8_t introducer, bool escaped) {
+    switch (introducer) {
         case input::kCsi:
             start(State::Csi);
-            return;
+            break;
         case input::kSs3:
             start(State::Ss3);
-            return;
+            break;
+        case input::kOsc:
+        case input::kDcs:
+        case input::kApc:
+        case input::kPm:
+        case input::kSos:
+            start(State::String);
+            string_body_ = false;
+            string_character_ = false;
+            break;
+        default:
+            return false;
+    }
+    introducer_ = introducer;
+    escaped_ = escaped;
+    alt_ = false;
+    return true;
+}
+
+void InputDecoder::escape(std::uint8_t b) {
+    if (introduce(b, true)) {
+        return;
+    }
+    switch (b) {
         case input::kEscape:
             // The first was the Esc key; the second may start a sequence.
             key(KeyEvent{.key = Key::Escape});
@@ -191,14 +262,19 @@ void InputDecoder::escape(std::uint8_t b) {
 }
 
 void InputDecoder::time_out_introducer() {
-    // ESC [ or ESC O and nothing more: Alt with that key.
+    // ESC and an introducer ([, O, ], P, _, ^, X) and nothing more: Alt with
+    // that key. A C1 introducer alone is nothing.
     const bool bare = params_.empty() && !params_overflow_;
-    const std::uint8_t introducer = state_ == State::Csi ? input::kCsi : input::kSs3;
     state_ = State::Ground;
-    if (bare) {
+    if (bare && escaped_) {
         alt_ = true;
-        ground(introducer);
+        ground(introducer_);
     }
+    alt_ = false;
+}
+
+void InputDecoder::time_out_string() {
+    state_ = State::Ground;
     alt_ = false;
 }
 
@@ -214,9 +290,7 @@ void InputDecoder::control_sequence(std::uint8_t b) {
             return;
         }
     }
-    // rxvt ends its shifted editing keys with '$', an intermediate byte.
-    const bool rxvt_shifted = b == '$' && !params_.empty() &&
-                              std::isdigit(static_cast<unsigned char>(params_.back())) != 0;
+    const bool rxvt_shifted = ends_rxvt_key(b, params_);
     if (is_parameter_byte(b) && !rxvt_shifted) {
         collect_parameter(b);
     } else if (is_final_byte(b) || rxvt_shifted) {
@@ -289,13 +363,13 @@ void InputDecoder::finish_csi(std::uint8_t final_byte) {
     const int first = numbers->at(0, 1);
     const int modifiers = modifier_bits(numbers->at(1, 1));
     switch (final_byte) {
-        case '~':
-        case '$':
-        case '^':
-        case '@':
+        case input::kEditingKey:
+        case input::kRxvtShift:
+        case input::kRxvtCtrl:
+        case input::kRxvtShiftCtrl:
             finish_tilde(final_byte, first, modifiers);
             return;
-        case 'Z':
+        case input::kBackTab:
             key(modified_key(Key::BackTab, modifiers | modifier_bit::kShift));
             return;
         case input::kUrxvtMouse:
@@ -329,10 +403,10 @@ void InputDecoder::finish_tilde(std::uint8_t final_byte, int code, int modifiers
         return;
     }
     // rxvt marks Shift with $, Ctrl with ^, both with @.
-    if (final_byte == '$' || final_byte == '@') {
+    if (final_byte == input::kRxvtShift || final_byte == input::kRxvtShiftCtrl) {
         modifiers |= modifier_bit::kShift;
     }
-    if (final_byte == '^' || final_byte == '@') {
+    if (final_byte == input::kRxvtCtrl || final_byte == input::kRxvtShiftCtrl) {
         modifiers |= modifier_bit::kCtrl;
     }
     if (auto k = tilde_key(code)) {
@@ -352,7 +426,7 @@ void InputDecoder::finish_ss3(std::uint8_t final_byte) {
     // ESC O 5 A (old xterm) or ESC O 1 ; 5 A.
     const int modifiers =
         modifier_bits(numbers->size() > 1 ? numbers->at(1, 1) : numbers->at(0, 1));
-    if (final_byte == 'M') {
+    if (final_byte == input::kKeypadEnter) {
         key(modified_key(Key::Enter, modifiers));
     } else if (auto k = cursor_key(final_byte)) {
         key(modified_key(*k, modifiers));
@@ -365,6 +439,57 @@ void InputDecoder::paste(std::uint8_t b) {
     if (paste_.take(b)) {
         finish_paste();
     }
+}
+
+void InputDecoder::control_string(std::uint8_t b) {
+    if (string_character_) {
+        switch (utf8_.next(b)) {
+            case Utf8Stepper::Result::Pending:
+                return;
+            case Utf8Stepper::Result::Done:
+                string_character_ = false;
+                if (utf8_.value() == input::kC1Offset + input::kStringTerminator) {
+                    state_ = State::Ground;  // ST as U+009C
+                }
+                return;
+            case Utf8Stepper::Result::Invalid:
+                string_character_ = false;
+                if ((b & 0xC0) == 0x80) {
+                    return;
+                }
+                break;  // the byte starts something new
+        }
+    }
+    if (b == input::kEscape) {
+        state_ = State::StringEsc;
+        return;
+    }
+    string_body_ = true;
+    if (b == input::kC1Offset + input::kStringTerminator ||
+        (b == input::kBell && introducer_ == input::kOsc)) {
+        state_ = State::Ground;
+    } else if (b >= 0x80 && utf8_.start(b) == Utf8Stepper::Result::Pending) {
+        string_character_ = true;
+    }
+}
+
+void InputDecoder::string_escape(std::uint8_t b) {
+    if (b == input::kStringTerminator) {
+        state_ = State::Ground;
+        return;
+    }
+    // Anything else ends the string unfinished, and the ESC starts what
+    // follows: ESC ] ESC x is Alt+] and Alt+x. Inside a string a second ESC
+    // starts afresh, the first having only ended the string.
+    const bool alt_key = !string_body_ && escaped_;
+    if (alt_key) {
+        time_out_introducer();
+    } else if (b == input::kEscape) {
+        start(State::Escape);
+        return;
+    }
+    state_ = State::Escape;
+    escape(b);
 }
 
 void InputDecoder::finish_paste() {

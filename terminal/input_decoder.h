@@ -23,8 +23,9 @@ namespace runtime {
 // Understood: UTF-8 text (turned into code page 850; characters it lacks are
 // dropped), the xterm, VT220, rxvt and Linux console key sequences with CSI
 // modifiers, SGR (1006) and X10/1000 mouse reports and bracketed paste.
-// Anything else is dropped, and no byte sequence makes it wait for more than
-// its time-outs.
+// Anything else is dropped whole: a control sequence with a final it does not
+// know, a control string (OSC, DCS, APC, PM, SOS) read to its end, each also
+// in its C1 form. No byte sequence makes it wait for more than its time-outs.
 class InputDecoder {
   public:
     using Clock = std::chrono::steady_clock;
@@ -38,6 +39,9 @@ class InputDecoder {
     // much silence.
     static constexpr std::chrono::milliseconds kPasteTimeout{1000};
     static constexpr std::size_t kMaxPasteBytes = BracketedPaste::kMaxBytes;
+    // A control string whose end never comes is dropped after this much
+    // silence; an ESC that starts something else ends it at once.
+    static constexpr std::chrono::milliseconds kControlStringTimeout{1000};
 
     // Decodes bytes that arrived at `now`.
     std::vector<Event> feed(std::string_view bytes, TimePoint now);
@@ -62,6 +66,8 @@ class InputDecoder {
         X10Mouse,   // after ESC [ M, three raw bytes follow
         Utf8,       // inside a multi-byte character
         Paste,      // between ESC [ 200 ~ and ESC [ 201 ~
+        String,     // inside a control string, until its terminator
+        StringEsc,  // after an ESC inside a control string
     };
 
     void byte(std::uint8_t b);
@@ -73,9 +79,14 @@ class InputDecoder {
     void x10_mouse(std::uint8_t b);
     void utf8(std::uint8_t b);
     void paste(std::uint8_t b);
+    void control_string(std::uint8_t b);
+    void string_escape(std::uint8_t b);
+    void c1_control(char32_t code);
+    bool introduce(std::uint8_t introducer, bool escaped);
     void collect_parameter(std::uint8_t b);
     void drop_sequence(std::uint8_t b);
     void time_out_introducer();
+    void time_out_string();
     void finish_csi(std::uint8_t final_byte);
     void finish_sgr_mouse(std::uint8_t final_byte);
     void finish_tilde(std::uint8_t final_byte, int code, int modifiers);
@@ -90,6 +101,15 @@ class InputDecoder {
     TimePoint now_{};  // when the bytes being decoded arrived
     TimePoint last_byte_{};
     bool alt_ = false;  // an ESC came before the current key
+    // What opened the sequence or string being read: its byte after ESC, and
+    // whether ESC came (alone it is then Alt with that byte) or a C1 control.
+    std::uint8_t introducer_ = 0;
+    bool escaped_ = false;
+    // Inside a control string: whether anything came after its introducer,
+    // and whether a multi-byte character is part-way (whose continuation
+    // bytes are no C1 controls).
+    bool string_body_ = false;
+    bool string_character_ = false;
 
     // Sequence parameters: the text between the introducer and the final byte.
     std::string params_;

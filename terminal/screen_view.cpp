@@ -36,6 +36,13 @@ Band band_of(const ScreenBuffer& screen, bool (*leavable)(const ScreenBuffer&, i
     return band;
 }
 
+Band moved_window_band(const ScreenBuffer& screen) {
+    if (!screen.moved_window || screen.moved_window->height <= 0) {
+        return {};
+    }
+    return {.first = screen.moved_window->top, .last = screen.moved_window->bottom() - 1};
+}
+
 }  // namespace
 
 bool row_is_background(const ScreenBuffer& screen, int y) {
@@ -79,10 +86,6 @@ std::optional<ScreenView> screen_view(TerminalSize size, const ScreenBuffer& scr
         return ScreenView{.origin = {left, (size.rows - kScreenHeight) / 2}};
     }
     const int rows = size.rows;
-    const Band to_read = band_of(screen, row_is_blank);
-    if (to_read.size() > rows) {
-        return std::nullopt;
-    }
     // The first rows of the cuts that may be shown: from `lowest` to `highest`.
     int lowest = 0;
     int highest = kScreenHeight - rows;
@@ -92,7 +95,15 @@ std::optional<ScreenView> screen_view(TerminalSize size, const ScreenBuffer& scr
             highest = std::min(highest, band.first);
         }
     };
-    if (const Band drawn = band_of(screen, row_is_background); drawn.size() <= rows) {
+    const Band to_read = band_of(screen, row_is_blank);
+    if (to_read.size() > rows) {
+        // A window the user moved stays in sight, cut from what is around it.
+        const Band moved = moved_window_band(screen);
+        if (moved.size() == 0 || moved.size() > rows) {
+            return std::nullopt;
+        }
+        hold(moved);
+    } else if (const Band drawn = band_of(screen, row_is_background); drawn.size() <= rows) {
         hold(drawn);
     } else {
         // Blank rows at its ends left out, and no row of the terminal spent

@@ -9,20 +9,42 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "terminal/control_sequences.h"
 
 namespace {
 
 constexpr std::size_t kColumns = 80;
 constexpr std::size_t kRows = 25;
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[0;97;44m";
-constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Sequences joined at compile time, so that the floor's work stays one copy.
+struct Sequence {
+    std::array<char, 64> text{};
+    std::size_t size = 0;
+};
+constexpr Sequence joined(std::initializer_list<std::string_view> parts) {
+    Sequence sequence;
+    for (const std::string_view part : parts) {
+        for (const char c : part) {
+            sequence.text.at(sequence.size++) = c;
+        }
+    }
+    return sequence;
+}
+namespace control = runtime::control;
+constexpr Sequence kEnter =
+    joined({control::kEnterAlternateScreen, control::kHideCursor, control::kHome,
+            control::kControlSequenceIntroducer, "0;97;44m"});
+constexpr Sequence kLeave =
+    joined({control::kResetColours, control::kShowCursor, control::kLeaveAlternateScreen});
 constexpr char kText[] = "One full frame";
 
 }  // namespace
 
 int main() {
-    std::array<char, sizeof kEnter + kColumns * kRows> frame{};
-    char* cells = std::copy(kEnter, kEnter + sizeof kEnter - 1, frame.data());
+    std::array<char, sizeof kEnter.text + kColumns * kRows> frame{};
+    char* cells = std::copy_n(kEnter.text.data(), kEnter.size, frame.data());
     std::memset(cells, ' ', kColumns * kRows);
     std::memcpy(cells + 12 * kColumns + 33, kText, sizeof kText - 1);
     const std::size_t size = static_cast<std::size_t>(cells - frame.data()) + kColumns * kRows;
@@ -31,7 +53,7 @@ int main() {
     }
     char key = 0;
     const ssize_t got = read(STDIN_FILENO, &key, 1);
-    const ssize_t left = write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+    const ssize_t left = write(STDOUT_FILENO, kLeave.text.data(), kLeave.size);
     (void)left;
     return got < 0 ? 1 : 0;
 }

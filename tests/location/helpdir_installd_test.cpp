@@ -3,6 +3,7 @@
 #include "location/helpdir.h"
 #include "tests/location/placify_fixture.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/shown_rows.h"
 
 namespace location::testing {
 namespace {
@@ -102,6 +103,38 @@ TEST_F(PlacifyTest, HelpWindowOverTheLocationScreenKeepsItsInputUntilOk) {
     click(form().Command3);
     ASSERT_NE(session().app().find<Helpdir>(), nullptr);
     EXPECT_EQ(session().app().find<Helpdir>()->bounds(), (runtime::Rect{6, 2, 67, 20}));
+}
+
+// The help window dragged down by its title bar, however far, on a terminal
+// one row short (80 x 24) and two (tmux's 80 x 23): the cut shows the window
+// whole, leaving out the titles above it where both do not fit, Esc leaves it
+// open, Tab and Enter close it, and the location screen is shown from its
+// first row again.
+TEST_F(PlacifyTest, TheHelpWindowDraggedDownStaysInSightOnEveryCut) {
+    constexpr int kTitleRow = 2;
+    start();
+    for (const int rows : {24, 23}) {
+        for (int down = 1; kTitleRow + down < runtime::kScreenHeight; ++down) {
+            SCOPED_TRACE("80 x " + std::to_string(rows) + ", " + std::to_string(down) +
+                         " rows down");
+            click(form().Command3);
+            session().drag(20, kTitleRow, 20, kTitleRow + down);
+            const Helpdir* help = session().app().find<Helpdir>();
+            ASSERT_NE(help, nullptr);
+            ASSERT_EQ(help->bounds().top, kTitleRow + down);
+            const int first = testing_support::first_row_shown(session().screen(), rows);
+            ASSERT_NE(first, -1) << "the size notice in place of the screen";
+            EXPECT_LE(first, help->bounds().top);
+            EXPECT_GE(first + rows, std::min(help->bounds().bottom(), runtime::kScreenHeight));
+
+            session().press(Key::Escape);
+            ASSERT_EQ(session().app().find<Helpdir>(), help);
+            session().press(Key::Tab);
+            session().press(Key::Enter);
+            ASSERT_EQ(session().app().find<Helpdir>(), nullptr);
+            EXPECT_EQ(testing_support::first_row_shown(session().screen(), rows), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -260,6 +260,142 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unended_paste_delivered_after_timeout", "\x1b[200~abc\x1b[20", {paste("abc[20")}}),
     case_name);
 
+// What a terminal sends that is no key, each between two typed letters: only
+// the letters arrive.
+struct Untyped {
+    const char* name;
+    std::string bytes;
+};
+
+class DropsBetweenLetters : public testing::TestWithParam<Untyped> {};
+
+TEST_P(DropsBetweenLetters, OnlyTheLettersArrive) {
+    EXPECT_EQ(decode("a" + GetParam().bytes + "z"), (Events{ch('a'), ch('z')}));
+}
+
+std::string untyped_name(const testing::TestParamInfo<Untyped>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ControlStrings, DropsBetweenLetters,
+    testing::Values(Untyped{"osc_title_ended_by_bel", "\x1b]0;title\x07"},
+                    Untyped{"osc_clipboard_ended_by_st", "\x1b]52;c;aGVsbG8gd29ybGQ=\x1b\\"},
+                    Untyped{"osc_colour_reply", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+                    Untyped{"osc_colour_reply_ended_by_bel", "\x1b]10;rgb:ffff/ffff/ffff\x07"},
+                    Untyped{"dcs_decrqss_reply", "\x1bP1$r0m\x1b\\"},
+                    Untyped{"dcs_holds_bel_and_controls", "\x1bP>|xterm\x07\r\tx\x1b\\"},
+                    Untyped{"apc", "\x1b_Gi=31;OK\x1b\\"},
+                    Untyped{"pm", "\x1b^private message\x1b\\"},
+                    Untyped{"sos", "\x1bXstart of string\x1b\\"},
+                    Untyped{"empty_strings", "\x1b]\x1b\\\x1bP\x1b\\\x9d\x9c"},
+                    Untyped{"body_with_utf8_text", "\x1b]2;caf\xc3\xa9 \xe2\x94\x80\x1b\\"},
+                    // U+015C ends in the byte 0x9C, which there is no terminator.
+                    Untyped{"continuation_byte_0x9c_is_no_terminator",
+                            "\x1b]2;\xc5\x9c title\x1b\\"},
+                    Untyped{"long_body", "\x1b]52;c;" + std::string(100000, 'Q') + "\x1b\\"},
+                    Untyped{"c1_osc_ended_by_c1_st",
+                            "\x9d"
+                            "0;title\x9c"},
+                    Untyped{"c1_dcs_ended_by_esc_backslash",
+                            "\x90"
+                            "1$r0m\x1b\\"},
+                    Untyped{"c1_apc_pm_sos",
+                            "\x9f"
+                            "apc\x9c\x9e"
+                            "pm\x9c\x98"
+                            "sos\x9c"},
+                    Untyped{"utf8_c1_osc_and_st",
+                            "\xc2\x9d"
+                            "0;title\xc2\x9c"},
+                    Untyped{"utf8_c1_dcs_apc_pm_sos",
+                            "\xc2\x90"
+                            "1$r0m\xc2\x9c\xc2\x9f"
+                            "a\xc2\x9c\xc2\x9e"
+                            "p\xc2\x9c\xc2\x98"
+                            "s\xc2\x9c"},
+                    Untyped{"seven_bit_string_ended_by_c1_st", "\x1b]0;title\x9c"}),
+    untyped_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DropsBetweenLetters,
+    testing::Values(Untyped{"decrpm_private_mode", "\x1b[?2026;2$y"},
+                    Untyped{"decrpm_ansi_mode", "\x1b[4;2$y"},
+                    Untyped{"intermediate_then_final", "\x1b[2 q\x1b[0\"q"},
+                    Untyped{"unknown_finals", "\x1b[12;40R\x1b[5n\x1b[1;1x"},
+                    Untyped{"focus_in_and_out", "\x1b[I\x1b[O"},
+                    Untyped{"device_attributes", "\x1b[?62;22c\x1b[>41;380;0c"},
+                    Untyped{"c1_csi_reply", "\x9b?2026;2$y"},
+                    Untyped{"c1_csi_device_attributes", "\x9b?1;2c"},
+                    Untyped{"utf8_c1_csi_reply", "\xc2\x9b?2026;2$y"},
+                    Untyped{"c1_ss3_function_key", "\x8fP\xc2\x8fQ"},
+                    Untyped{"other_c1_controls", "\x84\x85\x8e\x9c\xc2\x85\xc2\x9c"}),
+    untyped_name);
+
+// The C1 forms of the key sequences are the same keys; alone, after their
+// time-out, they are nothing (the ESC forms are Alt with the byte).
+INSTANTIATE_TEST_SUITE_P(C1Keys, DecodesBytes,
+                         testing::Values(Case{"c1_csi_and_ss3_arrows",
+                                              "\x9b"
+                                              "A\x8f"
+                                              "B\xc2\x9b"
+                                              "1;5C\xc2\x8f"
+                                              "D",
+                                              {key(Key::Up), key(Key::Down),
+                                               mod(Key::Right, false, true, false),
+                                               key(Key::Left)}},
+                                         Case{"bare_c1_introducers_are_nothing", "\x9b", {}},
+                                         Case{"bare_c1_string_is_nothing", "\x9d", {}}),
+                         case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    StringIntroducersAsAltKeys, DecodesBytes,
+    testing::Values(
+        Case{"alt_string_introducers_after_timeout", "\x1bP", {alt('P')}},
+        Case{"alt_bracket_close", "\x1b]", {alt(']')}},
+        Case{"alt_x_then_escape", "\x1bX\x1b", {alt('X'), key(Key::Escape)}},
+        Case{"alt_x_then_two_escapes",
+             "\x1bX\x1b\x1b",
+             {alt('X'), key(Key::Escape), key(Key::Escape)}},
+        Case{"alt_underscore_then_key", "\x1b_\x1b[A", {alt('_'), key(Key::Up)}},
+        Case{"escape_inside_string_starts_a_key", "\x1b]0;ti\x1b[Bz", {key(Key::Down), ch('z')}},
+        Case{"escape_inside_string_then_alt_letter", "\x1b]0;ti\x1bq", {alt('q')}},
+        Case{"two_escapes_inside_string_are_one_esc_key", "\x1b]0;ti\x1b\x1b", {key(Key::Escape)}},
+        Case{"rxvt_shifted_keys_still_end_in_dollar",
+             "\x1b[2$\x1b[7$y",
+             {mod(Key::Insert, false, false, true), mod(Key::Home, false, false, true), ch('y')}}),
+    case_name);
+
+// A string's parts may come in reads apart; a string whose end never comes
+// gives the keys back after its silence.
+TEST(InputDecoder, ControlStringSplitAcrossReads) {
+    InputDecoder decoder;
+    EXPECT_TRUE(decoder.feed("\x1b]11;rgb:00", kStart).empty());
+    EXPECT_TRUE(decoder.feed("00/0000/0000\x1b", kStart + 200ms).empty());
+    EXPECT_TRUE(decoder.flush(kStart + 900ms).empty());
+    EXPECT_EQ(decoder.feed("\\z", kStart + 900ms), Events{ch('z')});
+}
+
+TEST(InputDecoder, SplitIntroducerIsNoAltKey) {
+    InputDecoder decoder;
+    EXPECT_TRUE(decoder.feed("\x1bP", kStart).empty());
+    ASSERT_EQ(decoder.deadline(), kStart + InputDecoder::kEscapeTimeout);
+    EXPECT_TRUE(decoder.feed("1$r0m", kStart + 10ms).empty());
+    ASSERT_EQ(decoder.deadline(), kStart + 10ms + InputDecoder::kControlStringTimeout);
+    EXPECT_EQ(decoder.feed("\x1b\\q", kStart + 20ms), Events{ch('q')});
+}
+
+TEST(InputDecoder, UnendedControlStringDroppedAfterItsSilence) {
+    InputDecoder decoder;
+    EXPECT_TRUE(decoder.feed("\x1b]0;tit", kStart).empty());
+    EXPECT_TRUE(decoder.feed("le", kStart + 500ms).empty());
+    EXPECT_TRUE(decoder.flush(kStart + 1400ms).empty());
+    ASSERT_EQ(decoder.deadline(), kStart + 500ms + InputDecoder::kControlStringTimeout);
+    EXPECT_TRUE(decoder.flush(kStart + 1500ms).empty());
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    EXPECT_EQ(decoder.feed("k", kStart + 1600ms), Events{ch('k')});
+}
+
 TEST(InputDecoder, LoneEscapeWaitsForItsTimeout) {
     InputDecoder decoder;
     EXPECT_TRUE(decoder.feed("\x1b", kStart).empty());

@@ -138,6 +138,24 @@ const Drawn kFirstAndLastRows{"text on the first and the last row", [] {
                                   return screen;
                               }};
 
+// A title on the first row and a window of 20 rows dragged down to the
+// bottom (rows 6 to 25); unmoved, the same picture.
+const Drawn kWindowDraggedDown{
+    "a window dragged down below the title", [] {
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+        screen.write(36, 0, "Sentrivox", Colour::BrightWhite, Colour::Blue);
+        const Rect window{6, 5, 67, 20};
+        screen.fill(window, 0xC4, Colour::Black, Colour::Cyan);
+        screen.moved_window = window;
+        return screen;
+    }};
+const Drawn kWindowPlacedDown{"a window placed down below the title", [] {
+                                  ScreenBuffer screen = kWindowDraggedDown.screen();
+                                  screen.moved_window.reset();
+                                  return screen;
+                              }};
+
 ScreenView cut(int first_row, int rows, int left = 0) {
     return ScreenView{.origin = {left, -first_row}, .first_row = first_row, .rows = rows};
 }
@@ -186,6 +204,14 @@ TEST(ScreenView, PlacesTheScreenOnEveryTerminalLargeEnough) {
              Case{{80, 24}, kFirstAndLastRows, std::nullopt},
              Case{{79, 25}, kForm, std::nullopt},
              Case{{79, 40}, kForm, std::nullopt},
+             // A window the user moved stays in sight whole where the rows to
+             // read are more than the terminal has: the title above is cut.
+             Case{{80, 25}, kWindowDraggedDown, ScreenView{}},
+             Case{{80, 24}, kWindowDraggedDown, cut(1, 24)},
+             Case{{80, 23}, kWindowDraggedDown, cut(2, 23)},
+             Case{{80, 20}, kWindowDraggedDown, cut(5, 20)},
+             Case{{80, 19}, kWindowDraggedDown, std::nullopt},
+             Case{{80, 24}, kWindowPlacedDown, std::nullopt},
              // A terminal that cannot tell its size.
              Case{{0, 0}, kForm, ScreenView{}},
          }) {
