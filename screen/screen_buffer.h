@@ -63,6 +63,16 @@ class ScreenBuffer {
 
     // Where the blinking text cursor stands, if anywhere.
     std::optional<Point> cursor;
+    // Where the focused control stands for whoever follows the terminal's
+    // cursor (screen readers, braille displays): the text cursor's cell, or
+    // where the cursor waits, hidden, while none blinks.
+    std::optional<Point> focus_cell;
+    // Marks p as the focused control's cell, within the clip.
+    void mark_focus(Point p) {
+        if (clip_.contains(p)) {
+            focus_cell = p;
+        }
+    }
 
     bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
 
