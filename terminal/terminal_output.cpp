@@ -532,6 +532,11 @@ void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& 
         return cell && ScreenBuffer::kBounds.contains(*cell) && view_.shows_row(cell->y);
     };
     const bool visible = in_view(cursor);
+    // Hidden before it moves, shown after, so that it never shows on its way.
+    if (cursor_visible_ != visible && !visible) {
+        out += control::kHideCursor;
+        cursor_visible_ = false;
+    }
     // A hidden cursor still goes to the focused control: screen readers and
     // braille displays follow the cursor whether it shows or not.
     const std::optional<Point>& place = visible ? cursor : focus_cell;
@@ -539,8 +544,8 @@ void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& 
         go_to(out, *place);
     }
     if (cursor_visible_ != visible) {
-        out += visible ? control::kShowCursor : control::kHideCursor;
-        cursor_visible_ = visible;
+        out += control::kShowCursor;
+        cursor_visible_ = true;
     }
 }
 
