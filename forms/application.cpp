@@ -222,10 +222,12 @@ void Application::render() {
     screen_.reset_clip();
     screen_.fill(ScreenBuffer::kBounds, ' ', Colour::LightGrey, Colour::Black);
     screen_.cursor.reset();
+    screen_.focus_cell.reset();
     for (const auto& form : forms_) {
         if (form->visible()) {
-            // Only the topmost form's focused text box keeps the cursor.
+            // Only the topmost form's focused control keeps the cursor.
             screen_.cursor.reset();
+            screen_.focus_cell.reset();
             form->draw(screen_);
         }
     }
@@ -364,6 +366,7 @@ int Application::report_unhandled(std::string_view message, std::string_view mod
     console_line(prompt);
     screen_.cursor =
         Point{std::min(static_cast<int>(prompt.size()), kScreenWidth - 1), kScreenHeight - 1};
+    screen_.focus_cell = screen_.cursor;
     backend_.present(screen_);
     for (;;) {
         std::optional<Event> event = backend_.wait_event();

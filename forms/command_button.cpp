@@ -29,6 +29,7 @@ void CommandButton::draw(ScreenBuffer& screen) const {
     if (shows_focus()) {
         screen.put(x - 1, y, '[', Colour::Black, back);
         screen.put(x + length, y, ']', Colour::Black, back);
+        screen.mark_focus(Point{x, y});
     }
 }
 

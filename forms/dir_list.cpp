@@ -223,6 +223,9 @@ void DirList::draw(ScreenBuffer& screen) const {
     draw_list(screen, bounds(), position_, entry_count(), visible_rows(), shows_focus(),
               settings_.fore_color, settings_.back_color,
               [this](std::size_t index) { return entry_text(index); });
+    if (shows_focus()) {
+        screen.mark_focus(position_.highlighted_cell(bounds()));
+    }
 }
 
 std::string DirList::item_at(Point p) const {

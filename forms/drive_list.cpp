@@ -128,6 +128,9 @@ void DriveList::draw(ScreenBuffer& screen) const {
                    focused ? fore : back);
     screen.put(own.right() - 1, own.top, glyph::kArrowDown, arrow_fore(settings_),
                arrow_back(settings_));
+    if (focused) {
+        screen.mark_focus(Point{own.left, own.top});
+    }
 }
 
 void DriveList::draw_overlay(ScreenBuffer& screen) const {
@@ -139,6 +142,7 @@ void DriveList::draw_overlay(ScreenBuffer& screen) const {
     const Colour fore = settings_.fore_color;
     draw_list(screen, area, position_, entries_.size(), overlay_rows(), true, fore, back,
               [this](std::size_t index) { return entries_[index]; });
+    screen.mark_focus(position_.highlighted_cell(area));
     // A border on three sides, open towards the list itself, so that the
     // entries stand apart from the controls they cover.
     const Rect frame = overlay_frame();

@@ -54,6 +54,13 @@ bool ListPosition::wheel(MouseAction action, std::size_t count, std::size_t rows
     return false;
 }
 
+Point ListPosition::highlighted_cell(Rect area) const {
+    const bool shown =
+        highlighted >= first_shown &&
+        highlighted - first_shown < static_cast<std::size_t>(std::max(area.height, 0));
+    return Point{area.left, area.top + (shown ? static_cast<int>(highlighted - first_shown) : 0)};
+}
+
 ListScrollBar ListPosition::scroll_bar(Rect area, std::size_t count, std::size_t rows) const {
     return ListScrollBar{Rect{area.right() - 1, area.top, 1, area.height}, first_shown, rows,
                          count};

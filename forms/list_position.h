@@ -27,6 +27,10 @@ struct ListPosition {
     // The wheel scrolls a line and leaves the highlight; false for other actions.
     bool wheel(MouseAction action, std::size_t count, std::size_t rows);
 
+    // The first cell of the highlighted entry's row in the list's area, or
+    // the area's first cell while that entry is scrolled out of it.
+    Point highlighted_cell(Rect area) const;
+
     // The scroll bar in the last column of the list's area.
     ListScrollBar scroll_bar(Rect area, std::size_t count, std::size_t rows) const;
 };

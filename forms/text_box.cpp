@@ -273,9 +273,13 @@ void TextBox::draw(ScreenBuffer& screen) const {
         scroll_bar().draw(screen, fore, back);
     }
     if (shows_focus()) {
-        if (const auto cell = caret_cell(); cell && screen.clip().contains(*cell)) {
+        const auto cell = caret_cell();
+        if (cell && screen.clip().contains(*cell)) {
             screen.cursor = cell;
         }
+        // With the caret scrolled out of sight, the box's first text cell.
+        const Rect area = text_area();
+        screen.mark_focus(cell.value_or(Point{area.left, area.top}));
     }
 }
 

@@ -67,6 +67,16 @@ class ScreenBuffer {
     // the screen). A terminal too short for everything shows a cut that
     // holds it whole rather than no screen, so that the move can be undone.
     std::optional<Rect> moved_window;
+    // Where the focused control stands for whoever follows the terminal's
+    // cursor (screen readers, braille displays): the text cursor's cell, or
+    // where the cursor waits, hidden, while none blinks.
+    std::optional<Point> focus_cell;
+    // Marks p as the focused control's cell, within the clip.
+    void mark_focus(Point p) {
+        if (clip_.contains(p)) {
+            focus_cell = p;
+        }
+    }
 
     bool operator==(const ScreenBuffer& other) const { return cells_ == other.cells_; }
 

@@ -241,7 +241,7 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
         }
     }
     set_line_drawing(out, false);
-    place_cursor(out, next.cursor);
+    place_cursor(out, next.cursor, next.focus_cell);
     return out;
 }
 
@@ -523,18 +523,29 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
     pen_default_ = false;
 }
 
-void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor) {
+void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor,
+                                  const std::optional<Point>& focus_cell) {
     if (cursor_left_shown_) {
         return;
     }
-    const bool visible =
-        cursor && ScreenBuffer::kBounds.contains(*cursor) && view_.shows_row(cursor->y);
-    if (visible) {
-        go_to(out, *cursor);
+    const auto in_view = [this](const std::optional<Point>& cell) {
+        return cell && ScreenBuffer::kBounds.contains(*cell) && view_.shows_row(cell->y);
+    };
+    const bool visible = in_view(cursor);
+    // Hidden before it moves, shown after, so that it never shows on its way.
+    if (cursor_visible_ != visible && !visible) {
+        out += control::kHideCursor;
+        cursor_visible_ = false;
+    }
+    // A hidden cursor still goes to the focused control: screen readers and
+    // braille displays follow the cursor whether it shows or not.
+    const std::optional<Point>& place = visible ? cursor : focus_cell;
+    if (in_view(place)) {
+        go_to(out, *place);
     }
     if (cursor_visible_ != visible) {
-        out += visible ? control::kShowCursor : control::kHideCursor;
-        cursor_visible_ = visible;
+        out += control::kShowCursor;
+        cursor_visible_ = true;
     }
 }
 

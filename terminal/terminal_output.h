@@ -90,7 +90,8 @@ class TerminalOutput {
     Pen pen_of(const Cell& cell) const;
     void set_pen(std::string& out, const Pen& pen);
     void set_line_drawing(std::string& out, bool on);
-    void place_cursor(std::string& out, const std::optional<Point>& cursor);
+    void place_cursor(std::string& out, const std::optional<Point>& cursor,
+                      const std::optional<Point>& focus_cell);
 
     DisplayCharset charset_;
     int colours_;

@@ -52,9 +52,10 @@ void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
         }
     }
     ASSERT_EQ(terminal.cursor_visible, screen.cursor.has_value());
-    if (screen.cursor) {
-        ASSERT_EQ(terminal.cursor_x, screen.cursor->x);
-        ASSERT_EQ(terminal.cursor_y, screen.cursor->y);
+    // Shown at the text cursor, else hidden on the focused control.
+    if (const auto place = screen.cursor ? screen.cursor : screen.focus_cell) {
+        ASSERT_EQ(terminal.cursor_x, place->x);
+        ASSERT_EQ(terminal.cursor_y, place->y);
     }
 }
 
@@ -383,8 +384,9 @@ void expect_view_shows(const TerminalModel& terminal, const ViewCase& c, const S
     }
     const bool cursor_shown = screen.cursor && view.shows_row(screen.cursor->y);
     ASSERT_EQ(terminal.cursor_visible, cursor_shown);
-    if (cursor_shown) {
-        const Point at = view.terminal_cell(*screen.cursor);
+    const auto place = cursor_shown ? screen.cursor : screen.focus_cell;
+    if (place && view.shows_row(place->y)) {
+        const Point at = view.terminal_cell(*place);
         ASSERT_EQ(terminal.cursor_x, at.x);
         ASSERT_EQ(terminal.cursor_y, at.y);
     }
@@ -406,6 +408,9 @@ TEST_P(FramesThroughAView, AfterEveryFrame) {
             const int y = static_cast<int>(random() % kScreenHeight);
             if (random() % 5 == 0) {
                 screen.cursor = Point{x, y};
+            } else if (random() % 4 == 0) {
+                screen.cursor.reset();
+                screen.focus_cell = Point{x, y};
             } else {
                 screen.fill(Rect{x, y, static_cast<int>(random() % 30), 1},
                             static_cast<std::uint8_t>(' ' + random() % 95), any_colour(),
@@ -767,6 +772,43 @@ TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {
     EXPECT_EQ(output.frame(screen), "\x1b[H\x1b[?25h");
     screen.cursor = Point{5, 3};
     EXPECT_EQ(output.frame(screen), "\x1b[4;6H");
+}
+
+// Screen readers and braille displays follow the cursor, shown or not: a
+// hidden one goes to the focused control's cell, and stays hidden there.
+TEST(TerminalOutput, HiddenCursorGoesToTheFocusedControl) {
+    TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
+    TerminalModel terminal(80, 25);
+    ScreenBuffer screen = form_screen();
+    screen.cursor = Point{5, 3};
+    terminal.feed(output.frame(screen));
+    struct Case {
+        std::optional<Point> focus_cell;
+        const char* bytes;
+        Point at;
+    };
+    const Case cases[] = {
+        {Point{10, 5}, "\x1b[?25l\x1b[6;11H", {10, 5}},  // hidden before it moves
+        {Point{10, 5}, "", {10, 5}},                     // already there
+        {Point{10, 7}, "\x1b[2B", {10, 7}},              // a move alone: it stays hidden
+        {std::nullopt, "", {10, 7}},                     // no focused control: left where it is
+    };
+    screen.cursor.reset();
+    for (const Case& c : cases) {
+        screen.focus_cell = c.focus_cell;
+        const std::string bytes = output.frame(screen);
+        EXPECT_EQ(bytes, c.bytes);
+        terminal.feed(bytes);
+        EXPECT_FALSE(terminal.cursor_visible);
+        EXPECT_EQ((Point{terminal.cursor_x, terminal.cursor_y}), c.at);
+    }
+    // The text cursor wins over the focused control's cell.
+    screen.focus_cell = Point{10, 7};
+    screen.cursor = Point{20, 9};
+    terminal.feed(output.frame(screen));
+    EXPECT_TRUE(terminal.cursor_visible);
+    EXPECT_EQ((Point{terminal.cursor_x, terminal.cursor_y}), (Point{20, 9}));
+    EXPECT_EQ(terminal.errors, std::vector<std::string>{});
 }
 
 TEST(TerminalOutput, InvalidateRedrawsEverythingAfterClearing) {

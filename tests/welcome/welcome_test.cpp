@@ -183,6 +183,40 @@ TEST_F(WelcomeTest, TabRunsThroughTextOkAndQuitAndWraps) {
     EXPECT_EQ(form().focused(), &form().Text1);
 }
 
+// Where the terminal's cursor stands at each stop of the Tab order: on the
+// focused control, for whoever follows the cursor (a screen reader, a braille
+// display); shown only in the text, at its caret.
+TEST_F(WelcomeTest, TheCursorStandsOnTheFocusedControlAtEveryStop) {
+    start();
+    struct Stop {
+        const runtime::Control* control;
+        runtime::Point cell;
+        const char* text;  // what the screen shows from that cell on
+        bool shown;
+    };
+    const Stop stops[] = {
+        {&form().Text1, {3, 2}, "                                Sentrivox ", true},
+        {&form().OK, {27, 22}, "OK]", false},
+        {&form().Command1, {48, 22}, "Quit]", false},
+        {&form().Text1, {3, 2}, "                                Sentrivox ", true},
+    };
+    for (const Stop& stop : stops) {
+        const runtime::ScreenBuffer& screen = session().screen();
+        EXPECT_EQ(form().focused(), stop.control);
+        ASSERT_TRUE(screen.focus_cell.has_value());
+        EXPECT_EQ(*screen.focus_cell, stop.cell);
+        EXPECT_EQ(screen.cursor.has_value(), stop.shown);
+        if (screen.cursor) {
+            EXPECT_EQ(*screen.cursor, stop.cell);
+        }
+        const std::string from_cell = testing_support::screen_text(
+            screen,
+            runtime::Rect{stop.cell.x, stop.cell.y, runtime::kScreenWidth - stop.cell.x, 1});
+        EXPECT_EQ(from_cell.rfind(stop.text, 0), 0U) << from_cell;
+        session().press(Key::Tab);
+    }
+}
+
 struct EditCase {
     const char* name;
     std::function<void(runtime::HeadlessSession&)> edit;
