@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "common/clsscrn.h"
 #include "common/fixed_text.h"
+#include "common/hand_over.h"
 
 namespace welcome {
 
@@ -122,8 +122,7 @@ void Welcome::Text1_Change() {
 // A failing chain (no PLACIFY.EXE, or one that cannot be read) is not trapped:
 // it ends the program with the unhandled-error report over the backdrop.
 void Welcome::OK_Click() {
-    app().show<common::Clsscrn>();
-    app().chain("PLACIFY");
+    common::hand_over(app(), "PLACIFY");
 }
 
 void Welcome::Command1_Click() {
