@@ -1,18 +1,18 @@
 #include "forms/trapped_statements.h"
 
+#include <algorithm>
+
 namespace runtime {
 
 bool run_trapped(const ErrorTrap& trap, std::initializer_list<std::function<void()>> statements) {
-    for (const auto& statement : statements) {
+    return std::ranges::all_of(statements, [&](const std::function<void()>& statement) {
         try {
             statement();
         } catch (const dos::RunError& error) {
-            if (trap(error) == Resume::Stop) {
-                return false;
-            }
+            return trap(error) == Resume::Next;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace runtime

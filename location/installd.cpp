@@ -1,5 +1,7 @@
 #include "location/installd.h"
 
+#include <string>
+
 #include "dos/run_error.h"
 #include "forms/trapped_statements.h"
 #include "location/commit.h"
@@ -9,16 +11,7 @@
 
 namespace location {
 
-Installd::Installd(runtime::Application& app)
-    : Form(app, "INSTALLD",
-           {.caption = "VORNIKAST",
-            .left = 0,
-            .top = 0,
-            .width = 80,
-            .height = 25,
-            .back_color = runtime::Colour::Blue,
-            .fore_color = runtime::Colour::Black,
-            .border_style = 0}) {
+Installd::Installd(runtime::Application& app) : Form(app, std::string(kModule), design()) {
     Drive1.on_change = [this] { Drive1_Change(); };
     Dir1.on_change = [this] { Dir1_Change(); };
     DirPath.on_lost_focus = [this] { DirPath_LostFocus(); };

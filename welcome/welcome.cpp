@@ -92,16 +92,7 @@ constexpr std::array<common::TextBlock, 10> kBlocks = {{
 
 }  // namespace
 
-Welcome::Welcome(runtime::Application& app)
-    : Form(app, "WELCOME",
-           {.caption = "Welcome",
-            .left = 0,
-            .top = 0,
-            .width = 80,
-            .height = 25,
-            .back_color = runtime::Colour::Blue,
-            .fore_color = runtime::Colour::Black,
-            .border_style = 0}) {
+Welcome::Welcome(runtime::Application& app) : Form(app, std::string(kModule), design()) {
     Text1.on_change = [this] { Text1_Change(); };
     OK.on_click = [this] { OK_Click(); };
     Command1.on_click = [this] { Command1_Click(); };
