@@ -1,5 +1,6 @@
 #include "program/unattended_main.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -53,6 +54,12 @@ int run_unattended(const std::function<int(Application&)>& run) {
     if (!dos) {
         return 1;
     }
+    // As on the terminal, a write beyond the file-size limit or into a pipe
+    // nobody reads fails and is reported instead of ending the program. The
+    // DOS services took the actions they had at start-up first, to give them
+    // back to the programs they start.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return run_unattended_on(*dos, run);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "location/unattended.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -33,9 +34,9 @@ struct ProgramsCase {
 // The installer folder copied from the build, started as a job without a
 // terminal: standard input /dev/null, standard output a file, TERM unset,
 // DOS_DRIVES unset (the folder is drive C:, and there is no drive F:).
-class UnattendedProgramsTest : public ::testing::TestWithParam<ProgramsCase> {
+class InstallerFolder : public ::testing::Test {
   protected:
-    UnattendedProgramsTest() {
+    InstallerFolder() {
         for (const char* program : {"WELCOME.EXE", "PLACIFY.EXE", "COMMAND.COM", "SETUP.EXE"}) {
             fs::copy_file(fs::path(INSTALLER_DISK) / program, disk_ / program);
         }
@@ -52,6 +53,9 @@ class UnattendedProgramsTest : public ::testing::TestWithParam<ProgramsCase> {
 
     testing_support::TempFolder disk_;
 };
+
+class UnattendedProgramsTest : public InstallerFolder,
+                               public ::testing::WithParamInterface<ProgramsCase> {};
 
 TEST_P(UnattendedProgramsTest, WelcomePlacifyAndSetupRunWithoutATerminal) {
     const ProgramsCase& c = GetParam();
@@ -81,6 +85,20 @@ TEST_P(UnattendedProgramsTest, WelcomePlacifyAndSetupRunWithoutATerminal) {
     } else {
         EXPECT_FALSE(fs::exists(disk_ / "SENTRIVO"));
     }
+}
+
+// Under a file-size limit of 0 no record can be written: the commit fails
+// and says so, as on the screen, instead of the program being ended by the
+// signal of the limit. Its line goes through a pipe, which no limit holds.
+TEST_F(InstallerFolder, AFileSizeLimitFailsTheCommitInsteadOfEndingIt) {
+    const testing_support::ChildResult result = testing_support::run_child(
+        {"/bin/bash", "-c", "set -o pipefail; (ulimit -f 0; exec ./WELCOME.EXE) 2>&1 | cat >&2"},
+        disk_.path(), {"TERM", "DOS_DRIVES", "COMSPEC", "INSTALLER_UNATTENDED=1"});
+    EXPECT_EQ(result.exit_code, location::kExitCommitFailed);
+    EXPECT_EQ(result.err, "PLACIFY.EXE: Cannot make directory.  Check directory name.\n");
+    EXPECT_TRUE(fs::is_directory(disk_ / "SENTRIVO"));
+    EXPECT_FALSE(fs::exists(disk_ / "DIR.DAT"));
+    EXPECT_FALSE(fs::exists(disk_ / "SENTRIVO" / "INSTALL.DAT"));
 }
 
 const std::string kDefaultsWritten = "C:\\\r\nC:\\SENTRIVO\r\nC:\r\n";
