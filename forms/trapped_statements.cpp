@@ -4,7 +4,7 @@
 
 namespace runtime {
 
-bool run_trapped(const ErrorTrap& trap, std::initializer_list<std::function<void()>> statements) {
+bool run_trapped(std::initializer_list<std::function<void()>> statements, const ErrorTrap& trap) {
     return std::ranges::all_of(statements, [&](const std::function<void()>& statement) {
         try {
             statement();

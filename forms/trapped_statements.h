@@ -19,7 +19,8 @@ using ErrorTrap = std::function<Resume(const dos::RunError&)>;
 // statement that fails with a RunError hands it to the trap, and the trap's
 // answer decides whether the next statement runs. Only a RunError is ever
 // trapped; anything else (the End statement, a chain) leaves at once. Returns
-// false when the trap stopped the statements, true when every one was run.
-bool run_trapped(const ErrorTrap& trap, std::initializer_list<std::function<void()>> statements);
+// false when the trap stopped the statements, true when it let every failing
+// one go on.
+bool run_trapped(std::initializer_list<std::function<void()>> statements, const ErrorTrap& trap);
 
 }  // namespace runtime

@@ -38,27 +38,28 @@ bool commit(Installd& form) {
                                                                 : runtime::Resume::Stop;
     };
     return runtime::run_trapped(
-        skip_access_errors, {
-                                [&] { dos.make_directory(typed_target); },
-                                [&] { destination = record_copy_destination(typed_target); },
-                                [&] { record.create(dos, kRecordFile); },
-                                [&] { record.write_line(recorded_source(form.DirPath.text())); },
-                                [&] {
-                                    target = base::to_upper(typed_target);
-                                    form.Text3.set_text(target);
-                                },
-                                [&] { record.write_line(target); },
-                                [&] { record.write_line(form.Drive3.drive()); },
-                                [&] { record.close(); },
-                                // What COPY reports is thrown away and its outcome not examined.
-                                [&] { app.run_command(record_copy_command(destination)); },
-                                [&] { marker.create(dos, marker_path(target)); },
-                                [&] {
-                                    marker.write_line(kMarkerLine1);
-                                    marker.write_line(kMarkerLine2);
-                                },
-                                [&] { marker.close(); },
-                            });
+        {
+            [&] { dos.make_directory(typed_target); },
+            [&] { destination = record_copy_destination(typed_target); },
+            [&] { record.create(dos, kRecordFile); },
+            [&] { record.write_line(recorded_source(form.DirPath.text())); },
+            [&] {
+                target = base::to_upper(typed_target);
+                form.Text3.set_text(target);
+            },
+            [&] { record.write_line(target); },
+            [&] { record.write_line(form.Drive3.drive()); },
+            [&] { record.close(); },
+            // What COPY reports is thrown away and its outcome not examined.
+            [&] { app.run_command(record_copy_command(destination)); },
+            [&] { marker.create(dos, marker_path(target)); },
+            [&] {
+                marker.write_line(kMarkerLine1);
+                marker.write_line(kMarkerLine2);
+            },
+            [&] { marker.close(); },
+        },
+        skip_access_errors);
 }
 
 OkFailure report(Installd& form, std::string_view message, OkFailure failure) {

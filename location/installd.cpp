@@ -30,8 +30,7 @@ void Installd::Form_Load() {
         answers = default_answers();
         return runtime::Resume::Next;
     };
-    runtime::run_trapped(fall_back_to_defaults,
-                         {
+    runtime::run_trapped({
                              [&] { record.open(app().dos(), kRecordFile); },
                              [&] { answers.source = record.read_line(); },
                              [&] { answers.target = record.read_line(); },
@@ -44,7 +43,8 @@ void Installd::Form_Load() {
                              [&] { DirPath.set_text(answers.source); },
                              [&] { Text3.set_text(answers.target); },
                              [&] { Drive3.set_drive(answers.network_drive); },
-                         });
+                         },
+                         fall_back_to_defaults);
 }
 
 void Installd::Drive1_Change() {

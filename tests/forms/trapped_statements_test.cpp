@@ -38,13 +38,14 @@ Outcome run_five(const Failures& failures, int resumed) {
         run.trapped.push_back(error.number());
         return error.number() == resumed ? Resume::Next : Resume::Stop;
     };
-    run.all_run = run_trapped(trap, {
-                                        [&] { statement(0); },
-                                        [&] { statement(1); },
-                                        [&] { statement(2); },
-                                        [&] { statement(3); },
-                                        [&] { statement(4); },
-                                    });
+    run.all_run = run_trapped({
+                                  [&] { statement(0); },
+                                  [&] { statement(1); },
+                                  [&] { statement(2); },
+                                  [&] { statement(3); },
+                                  [&] { statement(4); },
+                              },
+                              trap);
     return run;
 }
 
@@ -88,11 +89,12 @@ TEST(TrappedStatements, TheTrapRunsBeforeTheStatementAfterTheFailure) {
         value = "default";
         return Resume::Next;
     };
-    run_trapped(take_the_default, {
-                                      [&] { seen.push_back(value); },
-                                      [] { throw dos::RunError(err::kInputPastEndOfFile); },
-                                      [&] { seen.push_back(value); },
-                                  });
+    run_trapped({
+                    [&] { seen.push_back(value); },
+                    [] { throw dos::RunError(err::kInputPastEndOfFile); },
+                    [&] { seen.push_back(value); },
+                },
+                take_the_default);
     EXPECT_EQ(seen, (std::vector<std::string>{"recorded", "default"}));
 }
 
@@ -107,7 +109,7 @@ TEST(TrappedStatements, WhatTheTrapDoesNotTakeLeavesAtOnce) {
         return Resume::Next;
     };
     EXPECT_THROW(
-        run_trapped(counting, {[] { throw runtime::ProgramEnd{3}; }, [&] { later_ran = true; }}),
+        run_trapped({[] { throw runtime::ProgramEnd{3}; }, [&] { later_ran = true; }}, counting),
         runtime::ProgramEnd);
     EXPECT_EQ(traps, 0);
     EXPECT_FALSE(later_ran);
@@ -116,8 +118,8 @@ TEST(TrappedStatements, WhatTheTrapDoesNotTakeLeavesAtOnce) {
         throw dos::RunError(err::kDiskNotReady);
     };
     try {
-        run_trapped(failing,
-                    {[] { throw dos::RunError(err::kPathNotFound); }, [&] { later_ran = true; }});
+        run_trapped({[] { throw dos::RunError(err::kPathNotFound); }, [&] { later_ran = true; }},
+                    failing);
         ADD_FAILURE() << "the error routine's error was taken";
     } catch (const dos::RunError& error) {
         EXPECT_EQ(error.number(), err::kDiskNotReady);
