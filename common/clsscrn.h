@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string_view>
+
 #include "forms/application.h"
 #include "forms/form.h"
+#include "screen/colour.h"
 
 namespace common {
 
@@ -10,6 +13,15 @@ namespace common {
 class Clsscrn : public runtime::Form {
   public:
     explicit Clsscrn(runtime::Application& app);
+
+    // The design, the form alone. The module CLSSCRN. The whole screen with
+    // no border, so that the caption is never shown, blue, and with blue ink,
+    // so that nothing written on it shows: every setting but the caption and
+    // the ink is a form's default.
+    static constexpr std::string_view kModule = "CLSSCRN";
+    static runtime::FormSettings design() {
+        return {.caption = "Clsscrn", .fore_color = runtime::Colour::Blue};
+    }
 };
 
 }  // namespace common

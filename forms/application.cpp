@@ -151,6 +151,10 @@ void Application::unload(Form& form) {
 }
 
 void Application::message_box(std::string_view message, std::string_view title) {
+    if (message_outlet_) {
+        message_outlet_(message);
+        return;
+    }
     auto box = std::make_unique<MessageBoxForm>(*this, message, title);
     Form& ref = *box;
     adopt(std::move(box));

@@ -84,6 +84,11 @@ class Application {
 
     // The modal message box with the single button OK.
     void message_box(std::string_view message, std::string_view title = "Error");
+    // Where the message boxes of a program run without a screen go: each
+    // message is handed to the outlet instead of shown, and the box counts as
+    // answered at once.
+    using MessageOutlet = std::function<void(std::string_view message)>;
+    void set_message_outlet(MessageOutlet outlet) { message_outlet_ = std::move(outlet); }
 
     // The End statement.
     [[noreturn]] void end(int exit_code = 0);
@@ -116,6 +121,7 @@ class Application {
     ScreenBuffer screen_;
     std::vector<std::unique_ptr<Form>> forms_;  // in z-order, bottom first
     Launcher launcher_;
+    MessageOutlet message_outlet_;
 
     // Runs the event loop until done() holds.
     void event_loop(const std::function<bool()>& done);

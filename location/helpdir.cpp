@@ -1,6 +1,7 @@
 #include "location/helpdir.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "common/fixed_text.h"
@@ -90,16 +91,7 @@ constexpr std::array<common::TextBlock, 10> kBlocks = {{
 
 }  // namespace
 
-Helpdir::Helpdir(runtime::Application& app)
-    : Form(app, "HELPDIR",
-           {.caption = "Installation Help",
-            .left = 6,
-            .top = 2,
-            .width = 67,
-            .height = 20,
-            .back_color = runtime::Colour::Cyan,
-            .fore_color = runtime::Colour::Black,
-            .border_style = 1}) {
+Helpdir::Helpdir(runtime::Application& app) : Form(app, std::string(kModule), design()) {
     Text1.on_change = [this] { Text1_Change(); };
     Command1.on_click = [this] { Command1_Click(); };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "forms/application.h"
 #include "forms/command_button.h"
@@ -22,6 +23,23 @@ class Helpdir : public runtime::Form {
 
     void Form_Load() override;
 
+    // The design: the form itself, then its controls in control order, each
+    // under the name it was created with, which the event procedures carry.
+
+    // The module HELPDIR: a cyan window with black ink and a single border
+    // that carries the caption as its title; its client area is 65 x 18.
+    static constexpr std::string_view kModule = "HELPDIR";
+    static runtime::FormSettings design() {
+        return {.caption = "Installation Help",
+                .left = 6,
+                .top = 2,
+                .width = 67,
+                .height = 20,
+                .back_color = runtime::Colour::Cyan,
+                .fore_color = runtime::Colour::Black,
+                .border_style = 1};
+    }
+    // The help text, rebuilt after every edit (Text1_Change).
     runtime::TextBox Text1{*this,
                            {.left = 2,
                             .top = 1,
@@ -35,7 +53,8 @@ class Helpdir : public runtime::Form {
                             .tab_stop = true,
                             .multi_line = true,
                             .scroll_bars = 2}};
-    // Neither Default nor Cancel: Enter closes only while it has the focus.
+    // The OK button, which closes the window (Command1_Click). Neither Default
+    // nor Cancel: Enter closes only while it has the focus.
     runtime::CommandButton Command1{*this,
                                     {.left = 29,
                                      .top = 14,

@@ -1,9 +1,9 @@
 #include "location/installd.h"
 
-#include <array>
-#include <functional>
+#include <string>
 
 #include "dos/run_error.h"
+#include "forms/trapped_statements.h"
 #include "location/commit.h"
 #include "location/helpdir.h"
 #include "location/location_record.h"
@@ -11,23 +11,7 @@
 
 namespace location {
 
-namespace {
-
-constexpr std::string_view kNoTargetMessage =
-    "You Must Enter Installation Drive and Directory.\r\nFor Example  C:\\SENTRIVO'";
-
-}  // namespace
-
-Installd::Installd(runtime::Application& app)
-    : Form(app, "INSTALLD",
-           {.caption = "VORNIKAST",
-            .left = 0,
-            .top = 0,
-            .width = 80,
-            .height = 25,
-            .back_color = runtime::Colour::Blue,
-            .fore_color = runtime::Colour::Black,
-            .border_style = 0}) {
+Installd::Installd(runtime::Application& app) : Form(app, std::string(kModule), design()) {
     Drive1.on_change = [this] { Drive1_Change(); };
     Dir1.on_change = [this] { Dir1_Change(); };
     DirPath.on_lost_focus = [this] { DirPath_LostFocus(); };
@@ -36,32 +20,31 @@ Installd::Installd(runtime::Application& app)
     Quit.on_click = [this] { Quit_Click(); };
 }
 
-// Takes the previous answers from the record. Any failing statement replaces
-// all three answers by the defaults, silently, and the next statement goes on
-// with them.
+// Takes the previous answers from the record.
 void Installd::Form_Load() {
     Answers answers;
     InputFile record;
-    const std::array<std::function<void()>, 10> statements = {
-        [&] { record.open(app().dos(), kRecordFile); },
-        [&] { answers.source = record.read_line(); },
-        [&] { answers.target = record.read_line(); },
-        [&] { answers.network_drive = record.read_line(); },
-        [&] { record.close(); },
-        [&] { Drive1.set_drive(answers.source); },
-        [&] { Dir1.set_path(answers.source); },
-        // The source as recorded, so that its trailing backslash stays visible.
-        [&] { DirPath.set_text(answers.source); },
-        [&] { Text3.set_text(answers.target); },
-        [&] { Drive3.set_drive(answers.network_drive); },
+    // Any failing statement replaces all three answers by the defaults,
+    // silently, and the next statement goes on with them.
+    const runtime::ErrorTrap fall_back_to_defaults = [&](const dos::RunError&) {
+        answers = default_answers();
+        return runtime::Resume::Next;
     };
-    for (const auto& statement : statements) {
-        try {
-            statement();
-        } catch (const dos::RunError&) {
-            answers = default_answers();
-        }
-    }
+    runtime::run_trapped({
+                             [&] { record.open(app().dos(), kRecordFile); },
+                             [&] { answers.source = record.read_line(); },
+                             [&] { answers.target = record.read_line(); },
+                             [&] { answers.network_drive = record.read_line(); },
+                             [&] { record.close(); },
+                             [&] { Drive1.set_drive(answers.source); },
+                             [&] { Dir1.set_path(answers.source); },
+                             // The source as recorded, so that its trailing
+                             // backslash stays visible.
+                             [&] { DirPath.set_text(answers.source); },
+                             [&] { Text3.set_text(answers.target); },
+                             [&] { Drive3.set_drive(answers.network_drive); },
+                         },
+                         fall_back_to_defaults);
 }
 
 void Installd::Drive1_Change() {
@@ -87,13 +70,7 @@ void Installd::DirPath_LostFocus() {
 }
 
 void Installd::Command1_Click() {
-    const std::string& target = Text3.text();
-    if (target.empty() || target == " ") {
-        app().message_box(kNoTargetMessage);
-        Text3.set_focus();
-        return;
-    }
-    commit(*this);
+    confirm_answers(*this);
 }
 
 void Installd::Command3_Click() {

@@ -14,6 +14,7 @@
 #include "base/standard_descriptors.h"
 #include "dos/form_program_note.h"
 #include "dos/host_dos.h"
+#include "program/start_up.h"
 #include "terminal/terminal_backend.h"
 
 namespace runtime {
@@ -39,12 +40,6 @@ constexpr FormProgramNote form_program_note() {
 [[gnu::used, gnu::section(".note.sentrivox.form"),
   gnu::aligned(4)]] constexpr FormProgramNote kFormProgramNote = form_program_note();
 
-void error_line(const std::string& text) {
-    const std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 }  // namespace
 
 int run_on_terminal(const std::function<int(Application&)>& run) {
@@ -53,12 +48,8 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
         error_line("standard input and standard output must be a terminal");
         return 1;
     }
-    std::unique_ptr<dos::HostDos> dos;
-    try {
-        dos = dos::HostDos::from_environment();
-    } catch (const dos::ConfigError& error) {
-        // Its text is the whole line.
-        std::fprintf(stderr, "%s\n", error.what());
+    const std::unique_ptr<dos::HostDos> dos = dos_from_environment();
+    if (!dos) {
         return 1;
     }
     const TerminalCapabilities capabilities = TerminalCapabilities::from_terminfo(STDOUT_FILENO);

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "common/clsscrn.h"
 #include "common/fixed_text.h"
+#include "common/hand_over.h"
 
 namespace welcome {
 
@@ -92,16 +92,7 @@ constexpr std::array<common::TextBlock, 10> kBlocks = {{
 
 }  // namespace
 
-Welcome::Welcome(runtime::Application& app)
-    : Form(app, "WELCOME",
-           {.caption = "Welcome",
-            .left = 0,
-            .top = 0,
-            .width = 80,
-            .height = 25,
-            .back_color = runtime::Colour::Blue,
-            .fore_color = runtime::Colour::Black,
-            .border_style = 0}) {
+Welcome::Welcome(runtime::Application& app) : Form(app, std::string(kModule), design()) {
     Text1.on_change = [this] { Text1_Change(); };
     OK.on_click = [this] { OK_Click(); };
     Command1.on_click = [this] { Command1_Click(); };
@@ -122,8 +113,7 @@ void Welcome::Text1_Change() {
 // A failing chain (no PLACIFY.EXE, or one that cannot be read) is not trapped:
 // it ends the program with the unhandled-error report over the backdrop.
 void Welcome::OK_Click() {
-    app().show<common::Clsscrn>();
-    app().chain("PLACIFY");
+    common::hand_over(app(), "PLACIFY");
 }
 
 void Welcome::Command1_Click() {

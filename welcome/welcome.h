@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "forms/application.h"
 #include "forms/command_button.h"
@@ -22,6 +23,15 @@ class Welcome : public runtime::Form {
 
     void Form_Load() override;
 
+    // The design: the form itself, then its controls in control order, each
+    // under the name it was created with, which the event procedures carry.
+
+    // The module WELCOME. The whole screen, blue with black ink and no border,
+    // so that the caption is never shown: every setting but the caption is a
+    // form's default.
+    static constexpr std::string_view kModule = "WELCOME";
+    static runtime::FormSettings design() { return {.caption = "Welcome"}; }
+    // The introduction, rebuilt after every edit (Text1_Change).
     runtime::TextBox Text1{*this,
                            {.left = 2,
                             .top = 1,
@@ -35,7 +45,8 @@ class Welcome : public runtime::Form {
                             .tab_stop = true,
                             .multi_line = true,
                             .scroll_bars = 2}};
-    // The Default button: Enter clicks it from every control, Text1 included.
+    // The OK button, which hands over to PLACIFY (OK_Click). It is the Default
+    // button: Enter clicks it from every control, Text1 included.
     runtime::CommandButton OK{*this,
                               {.left = 23,
                                .top = 21,
@@ -46,6 +57,7 @@ class Welcome : public runtime::Form {
                                .tab_index = 1,
                                .tab_stop = true,
                                .is_default = true}};
+    // The Quit button: ends the installation (Command1_Click).
     runtime::CommandButton Command1{*this,
                                     {.left = 45,
                                      .top = 21,

@@ -20,7 +20,9 @@ struct ChildResult {
 };
 
 // Runs a program as a real child in a folder, with extra environment
-// variables ("NAME=value"), and collects what it writes.
+// variables ("NAME=value"; a bare "NAME" takes the variable away), standard
+// input from /dev/null and no controlling terminal (a session of its own, as
+// a job of cron has), and collects what it writes.
 inline ChildResult run_child(const std::vector<std::string>& argv,
                              const std::filesystem::path& folder,
                              const std::vector<std::string>& extra_environment) {
@@ -29,6 +31,7 @@ inline ChildResult run_child(const std::vector<std::string>& argv,
     std::string err = (capture / "err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -45,7 +48,11 @@ inline ChildResult run_child(const std::vector<std::string>& argv,
             environment.push_back(entry);
         }
     }
-    environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+    for (const auto& extra : extra_environment) {
+        if (extra.find('=') != std::string::npos) {
+            environment.push_back(extra);
+        }
+    }
     std::vector<char*> env_pointers;
     env_pointers.reserve(environment.size() + 1);
     for (auto& entry : environment) {
@@ -60,14 +67,19 @@ inline ChildResult run_child(const std::vector<std::string>& argv,
     }
     arg_pointers.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+
     ChildResult result;
     pid_t child = 0;
-    if (posix_spawn(&child, args[0].c_str(), &actions, nullptr, arg_pointers.data(),
+    if (posix_spawn(&child, args[0].c_str(), &actions, &attributes, arg_pointers.data(),
                     env_pointers.data()) == 0) {
         int status = 0;
         waitpid(child, &status, 0);
         result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     result.out = read_file(out);
     result.err = read_file(err);
