@@ -21,7 +21,7 @@ e2e_begin() {
 
 e2e_end() {
     tmx kill-server 2>/dev/null || true
-    [[ -n ${E2E_KEEP:-} ]] || rm -rf "$work"
+    rm -rf "$work"
 }
 
 # tmux on the private server, without the user's configuration.
