@@ -16,16 +16,21 @@ screens_begin() {
     mkdir -m 700 "$SCREENDIR"
     printf 'autodetach off\nstartup_message off\naltscreen on\n' >"$work/screenrc"
     trap screens_end EXIT
+    # A signal ends the script by exit, so that the exit trap runs.
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }
 
 screens_end() {
-    local sock
+    local sock name
     for sock in "$SCREENDIR"/*; do
         [[ -e $sock ]] || continue
-        screen -S "${sock##*/}" -X quit 2>/dev/null || true
+        name=${sock##*/}
+        screen -S "$name" -X quit 2>/dev/null || true
         # A session that did not take the command: its process, by the pid
-        # its socket is named after.
-        kill "${sock##*/}" 2>/dev/null || true
+        # its socket is named after (PID.NAME).
+        kill "${name%%.*}" 2>/dev/null || true
     done
     e2e_end
 }
@@ -51,15 +56,15 @@ settled_capture() {
 }
 
 # start_in_tmux TERM TMUX-KEPT NAME COMMAND: a session NAME of the private
-# server whose program runs under TERM, with TMUX as tmux sets it (yes) or
-# removed (no: a program reached over a remote login from inside tmux sees
-# only TERM).
+# server whose program runs under TERM, in tmux's environment (yes) or in
+# that of a remote login from inside tmux (no), which brings TERM and the
+# locale along but none of the variables tmux sets (TMUX, TERM_PROGRAM).
 start_in_tmux() {
-    local term=$1 keep=$2 name=$3 command=$4 unset_tmux=""
-    [[ $keep == yes ]] || unset_tmux="-u TMUX"
+    local term=$1 keep=$2 name=$3 command=$4 environment="env"
+    [[ $keep == yes ]] || environment="env -i HOME='$work' PATH='$PATH'"
     session=$name
     tmx new-session -d -s "$name" -x 80 -y 25 -c "$disk" \
-        "env $unset_tmux TERM=$term LANG=C.UTF-8 LC_ALL= $command; sleep 60"
+        "$environment TERM=$term LANG=C.UTF-8 $command; sleep 60"
 }
 
 # start_in_gnu_screen TERM NAME COMMAND: GNU screen in a tmux pane, told TERM
