@@ -378,6 +378,16 @@ void TerminalOutput::go_to(std::string& out, Point to) {
             move = std::move(relative);
         }
     }
+    // Down by LFs, which keep the column (the session's output is not
+    // post-processed), and along the row from there.
+    if (terminal_cursor_ && to.y > terminal_cursor_->y) {
+        const Point below{terminal_cursor_->x, to.y};
+        std::string down(static_cast<std::size_t>(to.y - terminal_cursor_->y), control::kLineFeed);
+        down += relative_move(below, to);
+        if (down.size() < move.size()) {
+            move = std::move(down);
+        }
+    }
     // To this row or one below it by CR and as many LFs, which know the row
     // alone, and on to the column. The rows passed are the view's, so no LF
     // scrolls.

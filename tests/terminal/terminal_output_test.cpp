@@ -454,6 +454,37 @@ ScreenBuffer form_screen() {
     return screen;
 }
 
+// A change a few rows below the last, near its column, is reached by LFs,
+// which keep the column, and a step along the row: fewer bytes than CR, the
+// LFs and CUF, or CUP.
+TEST(TerminalOutput, ANearCellBelowIsReachedByLineFeeds) {
+    struct Case {
+        Point first;
+        Point second;
+        const char* between;  // the bytes from the first character to the second
+    };
+    for (const auto& c : {
+             Case{{40, 5}, {38, 6}, "A\n\b\b\bB"},
+             Case{{40, 5}, {41, 6}, "A\nB"},
+             Case{{20, 5}, {30, 7}, "A\n\n\x1b[9CB"},
+             Case{{70, 5}, {0, 6}, "A\r\nB"},
+         }) {
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        screen.cursor.reset();
+        terminal.feed(output.frame(screen));
+        screen.put(c.first.x, c.first.y, 'A', Colour::Black, Colour::Blue);
+        screen.put(c.second.x, c.second.y, 'B', Colour::Black, Colour::Blue);
+        const std::string bytes = output.frame(screen);
+        EXPECT_NE(bytes.find(c.between), std::string::npos)
+            << c.between << " in " << testing::PrintToString(bytes);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8), 256, Palette::Theme));
+    }
+}
+
 TEST(TerminalOutput, UnchangedFrameSendsNothing) {
     TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
     ScreenBuffer screen = form_screen();
