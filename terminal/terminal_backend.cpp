@@ -345,7 +345,7 @@ void TerminalBackend::move_to_terminals_screen() {
     // keeps the erased ends of its rows, is one erase and writes no cell, so
     // it needs only the raw line discipline, and the cursor stays as the
     // child left it; any other frame needs no line wrap and no cursor too.
-    const bool in_child_modes = after_child && capabilities_.erases_in_background &&
+    const bool in_child_modes = after_child && capabilities_.repertoire.erases_in_colour &&
                                 capabilities_.keeps_erased_row_ends &&
                                 one_blank_everywhere(screen_);
     if (in_child_modes) {

@@ -60,15 +60,22 @@ bool entry_has_direct_colour() {
            string_capability("RGB") != nullptr;
 }
 
-// What the entry says about writing the screen: erases, repeats and line
-// drawing. Only the ECMA-48 forms are used; a sequence of another form counts
-// as missing.
-void take_output_entries(TerminalCapabilities& caps, const char* term) {
+// What the entry claims about writing the screen. Only the ECMA-48 forms
+// count; a sequence of another form is taken as missing.
+EntryClaims entry_claims() {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
-    caps.erases_in_background = tigetflag("bce") > 0 && ech != nullptr &&
-                                without_padding(ech) == control::kEraseCharactersEntry;
-    caps.repeats_characters = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
+    EntryClaims claims;
+    claims.colours = tigetnum("colors");
+    claims.erases_in_colour = tigetflag("bce") > 0 && ech != nullptr &&
+                              without_padding(ech) == control::kEraseCharactersEntry;
+    claims.repeats = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
+    claims.direct_colour = entry_has_direct_colour();
+    return claims;
+}
+
+// The line-drawing set of the entry.
+void take_line_drawing(TerminalCapabilities& caps, const char* term) {
     const char* acsc = string_capability("acsc");
     const char* smacs = string_capability("smacs");
     const char* rmacs = string_capability("rmacs");
@@ -81,15 +88,134 @@ void take_output_entries(TerminalCapabilities& caps, const char* term) {
     }
 }
 
+// The entry's cursor addressing for row 4, column 9 (from 0), or null where
+// it has none. Far enough from the origin that each number is written.
+std::optional<std::string> expanded_cursor_addressing() {
+    const char* cup = string_capability("cup");
+    if (cup == nullptr) {
+        return std::nullopt;
+    }
+    const char* expanded = tiparm(cup, 4, 9);
+    return expanded != nullptr ? std::optional<std::string>(without_padding(expanded))
+                               : std::optional<std::string>(std::string());
+}
+
 // What a terminal multiplexer around the program changes: tmux says so by
 // TMUX, GNU screen by STY or, over a remote login, by its terminal type.
-void take_multiplexer(TerminalCapabilities& caps, const char* term, bool inside_tmux) {
+void take_multiplexer(TerminalCapabilities& caps, const TerminalEnvironment& environment) {
+    const bool inside_tmux = environment.tmux != nullptr;
     caps.keeps_erased_row_ends = !inside_tmux;
     caps.alternate_screen_may_be_ignored =
-        std::getenv("STY") != nullptr || (starts_with(term, "screen") && !inside_tmux);
+        environment.sty != nullptr || (starts_with(environment.term, "screen") && !inside_tmux);
+}
+
+bool is(const char* value, std::string_view text) {
+    return value != nullptr && std::string_view(value) == text;
+}
+
+// The emulator that the emulators' own variables name, where they name one
+// alone: an emulator started from another inherits the other's variables.
+Emulator named_emulator(const TerminalEnvironment& environment) {
+    std::optional<Emulator> named;
+    bool several = false;
+    auto name = [&named, &several](bool set, Emulator emulator) {
+        if (!set) {
+            return;
+        }
+        several = several || (named && *named != emulator);
+        named = emulator;
+    };
+    name(environment.xterm_version != nullptr, Emulator::Xterm);
+    name(environment.vte_version != nullptr, Emulator::Vte);
+    name(environment.kitty_window_id != nullptr, Emulator::Kitty);
+    name(environment.konsole_version != nullptr, Emulator::Konsole);
+    name(environment.wt_session != nullptr, Emulator::WindowsTerminal);
+    name(is(environment.term_program, "iTerm.app"), Emulator::ITerm2);
+    name(is(environment.term_program, "Apple_Terminal"), Emulator::AppleTerminal);
+    name(is(environment.term_program, "WezTerm"), Emulator::WezTerm);
+    return named && !several ? *named : Emulator::Unknown;
+}
+
+bool direct_colour_claimed(const TerminalEnvironment& environment, const EntryClaims& entry) {
+    return entry.direct_colour || is(environment.colorterm, "truecolor") ||
+           is(environment.colorterm, "24bit");
 }
 
 }  // namespace
+
+TerminalEnvironment TerminalEnvironment::of_process(const char* term) {
+    TerminalEnvironment environment;
+    environment.term = term != nullptr ? term : std::getenv("TERM");
+    environment.tmux = std::getenv("TMUX");
+    environment.sty = std::getenv("STY");
+    environment.term_program = std::getenv("TERM_PROGRAM");
+    environment.vte_version = std::getenv("VTE_VERSION");
+    environment.xterm_version = std::getenv("XTERM_VERSION");
+    environment.kitty_window_id = std::getenv("KITTY_WINDOW_ID");
+    environment.konsole_version = std::getenv("KONSOLE_VERSION");
+    environment.wt_session = std::getenv("WT_SESSION");
+    environment.colorterm = std::getenv("COLORTERM");
+    environment.requested_colours = std::getenv("INSTALLER_COLOURS");
+    return environment;
+}
+
+Emulator TerminalCapabilities::emulator_of(const TerminalEnvironment& environment) {
+    const bool tmux = environment.tmux != nullptr || is(environment.term_program, "tmux");
+    const bool screen = environment.sty != nullptr;
+    if (tmux && screen) {
+        // Either may run inside the other.
+        return Emulator::TmuxOrScreen;
+    }
+    if (tmux) {
+        return Emulator::Tmux;
+    }
+    if (screen) {
+        return Emulator::GnuScreen;
+    }
+    // Over a remote login only TERM comes along.
+    if (starts_with(environment.term, "tmux")) {
+        return Emulator::Tmux;
+    }
+    if (starts_with(environment.term, "screen")) {
+        // tmux's default type as well as GNU screen's.
+        return Emulator::TmuxOrScreen;
+    }
+    return named_emulator(environment);
+}
+
+Repertoire TerminalCapabilities::choose_repertoire(const TerminalEnvironment& environment,
+                                                   const EntryClaims& entry) {
+    const Emulator emulator = emulator_of(environment);
+    Repertoire repertoire;
+    bool erases_in_colour = false;
+    switch (emulator) {
+        case Emulator::Unknown:
+            return Repertoire{.palette = choose_palette(environment, entry, true)};
+        case Emulator::Tmux:
+        case Emulator::GnuScreen:
+        case Emulator::TmuxOrScreen:
+            break;
+        case Emulator::Xterm:
+            repertoire.repeats_single_bytes = entry.repeats;
+            erases_in_colour = true;
+            break;
+        case Emulator::Vte:
+        case Emulator::Kitty:
+        case Emulator::Konsole:
+        case Emulator::WindowsTerminal:
+        case Emulator::ITerm2:
+        case Emulator::AppleTerminal:
+        case Emulator::WezTerm:
+            erases_in_colour = true;
+            break;
+    }
+    repertoire.erases_in_colour = erases_in_colour && entry.erases_in_colour;
+    repertoire.joins_private_modes = true;
+    const bool may_be_gnu_screen =
+        emulator == Emulator::GnuScreen || emulator == Emulator::TmuxOrScreen;
+    repertoire.palette = choose_palette(environment, entry, !may_be_gnu_screen);
+    return repertoire;
+}
 
 TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int colours,
                                                         const char* smcup, const char* rmcup,
@@ -117,20 +243,15 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
     return caps;
 }
 
-Palette TerminalCapabilities::choose_palette(const char* term, int colours, bool direct_entry,
-                                             const char* colorterm, bool inside_tmux,
-                                             const char* requested) {
-    if (requested != nullptr && std::string_view(requested) == "16") {
+Palette TerminalCapabilities::choose_palette(const TerminalEnvironment& environment,
+                                             const EntryClaims& entry, bool takes_direct_colour) {
+    if (is(environment.requested_colours, "16")) {
         return Palette::Theme;
     }
-    // GNU screen leaves the COLORTERM of the terminal it runs in, and before
-    // version 5 reads a direct colour as other attributes.
-    const bool trusts_colorterm = !starts_with(term, "screen") || inside_tmux;
-    const std::string_view claimed = colorterm != nullptr ? colorterm : "";
-    if (direct_entry || (trusts_colorterm && (claimed == "truecolor" || claimed == "24bit"))) {
+    if (takes_direct_colour && direct_colour_claimed(environment, entry)) {
         return Palette::Direct;
     }
-    return colours >= 256 ? Palette::Fixed256 : Palette::Theme;
+    return entry.colours >= 256 ? Palette::Fixed256 : Palette::Theme;
 }
 
 std::string TerminalCapabilities::trusted_line_drawing(const char* term, std::string_view acsc) {
@@ -147,45 +268,75 @@ std::string TerminalCapabilities::trusted_line_drawing(const char* term, std::st
     return trusted;
 }
 
+bool TerminalCapabilities::ecma48_cursor_position(std::string_view expanded) {
+    if (expanded.starts_with(control::kControlSequenceIntroducer)) {
+        expanded.remove_prefix(control::kControlSequenceIntroducer.size());
+    } else if (expanded.starts_with(control::kControlSequenceIntroducer8Bit)) {
+        expanded.remove_prefix(control::kControlSequenceIntroducer8Bit.size());
+    } else {
+        return false;
+    }
+    // Numbers of digits, some entries' leading blanks and zeros included.
+    auto number = [&expanded] {
+        std::size_t end = expanded.find_first_not_of(' ');
+        const std::size_t digits = expanded.find_first_not_of("0123456789", end);
+        if (end == std::string_view::npos || digits == end || digits == std::string_view::npos) {
+            return false;
+        }
+        expanded.remove_prefix(digits);
+        return true;
+    };
+    if (!number() || !expanded.starts_with(';')) {
+        return false;
+    }
+    expanded.remove_prefix(1);
+    return number() && (expanded == "H" || expanded == "f");
+}
+
 std::optional<std::string> TerminalCapabilities::unusable_terminal(const char* term, bool has_entry,
-                                                                   bool cursor_addressing) {
+                                                                   const char* cursor_addressing) {
     const std::string_view name = term != nullptr ? term : "";
     if (name.empty()) {
         return "TERM is not set; this program needs the type of a terminal that can place "
                "the cursor";
     }
-    if (name == "dumb" || (has_entry && !cursor_addressing)) {
+    if (name == "dumb" || (has_entry && cursor_addressing == nullptr)) {
         return "the terminal type \"" + std::string(name) +
                "\" cannot place the cursor, which this program needs";
+    }
+    if (has_entry && !ecma48_cursor_position(cursor_addressing)) {
+        return "the terminal type \"" + std::string(name) +
+               "\" places the cursor by other sequences than ECMA-48's, which this program "
+               "sends";
     }
     return std::nullopt;
 }
 
 TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* term) {
-    if (term == nullptr) {
-        term = std::getenv("TERM");
-    }
-    const bool inside_tmux = std::getenv("TMUX") != nullptr;
+    const TerminalEnvironment environment = TerminalEnvironment::of_process(term);
+    term = environment.term;
+    const bool inside_tmux = environment.tmux != nullptr;
     int error = 0;
     if (term == nullptr || *term == '\0' || setupterm(term, fd, &error) != 0) {
         TerminalCapabilities caps =
             from_entries(term, 8, nullptr, nullptr, nullptr, nullptr, nullptr, inside_tmux);
-        caps.unusable = unusable_terminal(term, false, false);
-        take_multiplexer(caps, term, inside_tmux);
-        caps.palette = choose_palette(term, caps.colours, false, std::getenv("COLORTERM"),
-                                      inside_tmux, std::getenv("INSTALLER_COLOURS"));
+        caps.unusable = unusable_terminal(term, false, nullptr);
+        take_multiplexer(caps, environment);
+        caps.emulator = emulator_of(environment);
+        caps.repertoire = choose_repertoire(environment, EntryClaims{});
         return caps;
     }
     TerminalCapabilities caps =
         from_entries(term, tigetnum("colors"), string_capability("smcup"),
                      string_capability("rmcup"), string_capability("civis"),
                      string_capability("cnorm"), string_capability("kmous"), inside_tmux);
-    caps.unusable = unusable_terminal(term, true, string_capability("cup") != nullptr);
-    take_output_entries(caps, term);
-    take_multiplexer(caps, term, inside_tmux);
-    caps.palette =
-        choose_palette(term, tigetnum("colors"), entry_has_direct_colour(),
-                       std::getenv("COLORTERM"), inside_tmux, std::getenv("INSTALLER_COLOURS"));
+    const std::optional<std::string> cursor_addressing = expanded_cursor_addressing();
+    caps.unusable =
+        unusable_terminal(term, true, cursor_addressing ? cursor_addressing->c_str() : nullptr);
+    take_line_drawing(caps, term);
+    take_multiplexer(caps, environment);
+    caps.emulator = emulator_of(environment);
+    caps.repertoire = choose_repertoire(environment, entry_claims());
     del_curterm(cur_term);
     return caps;
 }

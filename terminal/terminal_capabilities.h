@@ -21,15 +21,86 @@ enum class Palette : std::uint8_t {
     Direct,
 };
 
+// The terminal behind TERM, as far as the environment names it. A
+// multiplexer is the terminal the program talks to, whatever the variables
+// of the emulator outside it that it passed on say.
+enum class Emulator : std::uint8_t {
+    Unknown,          // nothing but TERM: any program that claims that type
+    Tmux,             // TMUX set, or TERM of the tmux family
+    GnuScreen,        // STY set
+    TmuxOrScreen,     // TMUX and STY both set, or TERM of the screen family alone
+    Xterm,            // XTERM_VERSION
+    Vte,              // VTE_VERSION
+    Kitty,            // KITTY_WINDOW_ID
+    Konsole,          // KONSOLE_VERSION
+    WindowsTerminal,  // WT_SESSION
+    ITerm2,           // TERM_PROGRAM=iTerm.app
+    AppleTerminal,    // TERM_PROGRAM=Apple_Terminal
+    WezTerm,          // TERM_PROGRAM=WezTerm
+};
+
+// What the environment says of the terminal: TERM and the variables that
+// multiplexers and emulators set. A null pointer is an unset variable.
+struct TerminalEnvironment {
+    const char* term = nullptr;
+    const char* tmux = nullptr;               // TMUX
+    const char* sty = nullptr;                // STY
+    const char* term_program = nullptr;       // TERM_PROGRAM
+    const char* vte_version = nullptr;        // VTE_VERSION
+    const char* xterm_version = nullptr;      // XTERM_VERSION
+    const char* kitty_window_id = nullptr;    // KITTY_WINDOW_ID
+    const char* konsole_version = nullptr;    // KONSOLE_VERSION
+    const char* wt_session = nullptr;         // WT_SESSION
+    const char* colorterm = nullptr;          // COLORTERM
+    const char* requested_colours = nullptr;  // INSTALLER_COLOURS
+
+    // This process's environment, with `term` for TERM where given.
+    static TerminalEnvironment of_process(const char* term = nullptr);
+};
+
+// What the terminfo entry of TERM claims about writing the screen.
+struct EntryClaims {
+    int colours = 8;
+    // bce, with ech in the ECMA-48 form (ESC [ n X).
+    bool erases_in_colour = false;
+    // rep in the ECMA-48 form (ESC [ n b).
+    bool repeats = false;
+    // Direct colour: ncurses' RGB or tmux's Tc.
+    bool direct_colour = false;
+};
+
+// What the writer sends beyond the VT100 / ECMA-48 core of cursor moves,
+// plain erases in the terminal's own colours and the sixteen colour codes.
+// An entry promises what xterm does, and many programs claim xterm's entries
+// (tmux and GNU screen told xterm-256color, emulators without REP), so each
+// is used only where the entry claims it and the emulator behind it is known
+// from the environment to do it; the terminal is never asked.
+struct Repertoire {
+    // The last character repeated (REP, ESC [ n b), after a character of one
+    // byte only: tmux 3.3a repeats no character of more bytes. Xterm only.
+    bool repeats_single_bytes = false;
+    // Erases (ECH, ED) that fill the cells in the current background colour
+    // (bce). Not GNU screen (defbce off), nor tmux, whose entry has none.
+    bool erases_in_colour = false;
+    // Several DEC private modes in one sequence (ESC [ ? 1002;1006;2004 h):
+    // wherever the terminal is known, tmux and GNU screen included.
+    bool joins_private_modes = false;
+    // How the sixteen colours are named: direct colour where the entry or
+    // COLORTERM claims it and GNU screen cannot be the terminal; the fixed
+    // part of the 256-colour palette where the entry counts 256; else, and
+    // wherever the user sets INSTALLER_COLOURS=16, the theme's.
+    Palette palette = Palette::Theme;
+};
+
 // What the user's terminal can do and how it is told, from terminfo, with
 // xterm's sequences where terminfo has no entry.
 struct TerminalCapabilities {
     // 16 for a terminal that takes the bright colour codes, whatever its
     // entry counts.
     int colours = 8;
-    // How the colours are sent: the theme's sixteen where the terminal has no
-    // more or the user asks for them.
-    Palette palette = Palette::Theme;
+    // The terminal behind TERM, and what the writer sends beyond the core.
+    Emulator emulator = Emulator::Unknown;
+    Repertoire repertoire;
     // Switching to the alternate screen and back; empty where there is none
     // (the Linux console), and then the screen is cleared on the way out.
     std::string enter_alternate_screen{control::kEnterAlternateScreen};
@@ -44,10 +115,6 @@ struct TerminalCapabilities {
     // entry is taken to be xterm-like.
     std::optional<std::string> unusable;
 
-    // Writing the screen. Blanks erased in the background colour (bce, with
-    // ECH as ESC [ n X); repeating the last character (rep, as ESC [ n b).
-    bool erases_in_background = false;
-    bool repeats_characters = false;
     // Whether an erased end of a row is kept as the row's cells: not in
     // tmux, which leaves it out of what it captures of a pane (as after ECH),
     // so there a row's last cell is written rather than erased.
@@ -70,16 +137,23 @@ struct TerminalCapabilities {
     // to the defaults above when there is no entry.
     static TerminalCapabilities from_terminfo(int fd, const char* term = nullptr);
     // Why a terminal of type `term` cannot be used, from whether terminfo has
-    // an entry for it and whether the entry can place the cursor.
+    // an entry for it and its cursor addressing expanded for a cell
+    // (`cursor_addressing`, null where the entry has none): it must be
+    // ECMA-48's, CUP or HVP, as the program sends it.
     static std::optional<std::string> unusable_terminal(const char* term, bool has_entry,
-                                                        bool cursor_addressing);
-    // The palette of a terminal of type `term` whose entry counts `colours`
-    // and whose entry has (`direct_entry`: the RGB or Tc capability) or
-    // whose environment claims (`colorterm`: COLORTERM's value) direct
-    // colour; `requested` is the user's INSTALLER_COLOURS, where "16" asks
-    // for the theme's colours. Null pointers count as unset.
-    static Palette choose_palette(const char* term, int colours, bool direct_entry,
-                                  const char* colorterm, bool inside_tmux, const char* requested);
+                                                        const char* cursor_addressing);
+    // Whether `expanded` is a cursor position in ECMA-48's form: CSI (ESC [
+    // or its one byte), two numbers, H or f.
+    static bool ecma48_cursor_position(std::string_view expanded);
+    // The emulator the environment names.
+    static Emulator emulator_of(const TerminalEnvironment& environment);
+    // What is sent beyond the core, from what the entry claims and what the
+    // environment makes known.
+    static Repertoire choose_repertoire(const TerminalEnvironment& environment,
+                                        const EntryClaims& entry);
+    // The palette, direct colour only where `takes_direct_colour`.
+    static Palette choose_palette(const TerminalEnvironment& environment, const EntryClaims& entry,
+                                  bool takes_direct_colour);
     // The part of terminfo's acsc that a terminal of type `term` is trusted
     // with: all of it, except in the screen and tmux families, whose entries
     // promise arrows and a block that the terminal outside them may not have;

@@ -107,10 +107,10 @@ Pen pen_for(Colour fore, Colour back, int colours, Palette palette) {
 TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilities& capabilities)
     : charset_(std::move(charset)),
       colours_(capabilities.colours),
-      palette_(capabilities.palette),
-      erases_in_background_(capabilities.erases_in_background),
+      palette_(capabilities.repertoire.palette),
+      erases_in_background_(capabilities.repertoire.erases_in_colour),
       keeps_erased_row_ends_(capabilities.keeps_erased_row_ends),
-      repeats_characters_(capabilities.repeats_characters),
+      repeats_single_bytes_(capabilities.repertoire.repeats_single_bytes),
       enable_line_drawing_(capabilities.enable_line_drawing),
       enter_line_drawing_(capabilities.enter_line_drawing),
       leave_line_drawing_(capabilities.leave_line_drawing) {}
@@ -378,6 +378,16 @@ void TerminalOutput::go_to(std::string& out, Point to) {
             move = std::move(relative);
         }
     }
+    // Down by LFs, which keep the column (the session's output is not
+    // post-processed), and along the row from there.
+    if (terminal_cursor_ && to.y > terminal_cursor_->y) {
+        const Point below{terminal_cursor_->x, to.y};
+        std::string down(static_cast<std::size_t>(to.y - terminal_cursor_->y), control::kLineFeed);
+        down += relative_move(below, to);
+        if (down.size() < move.size()) {
+            move = std::move(down);
+        }
+    }
     // To this row or one below it by CR and as many LFs, which know the row
     // alone, and on to the column. The rows passed are the view's, so no LF
     // scrolls.
@@ -425,11 +435,12 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
         erases_in_background_ && glyph == " " && count > 1
             ? erase.size() + cursor_forward_cost(erased) + (last_written ? glyph.size() : 0)
             : SIZE_MAX;
-    // REP repeats the last character written, of however many bytes; not
-    // one of the line-drawing set, which the terminal may have mapped.
+    // REP repeats the last character written where it is of one byte: some
+    // terminals repeat only the last byte of a longer one. Not one of the
+    // line-drawing set, which the terminal may have mapped.
     const std::string repeat = control::repeat_last(count - 1);
     const std::size_t repeat_cost =
-        repeats_characters_ && !charset_.line_drawing(cell.ch) && count > 1
+        repeats_single_bytes_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch) && count > 1
             ? glyph.size() + repeat.size()
             : SIZE_MAX;
     if (std::min(erase_cost, repeat_cost) >= one_by_one) {

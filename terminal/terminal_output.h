@@ -98,7 +98,7 @@ class TerminalOutput {
     Palette palette_;
     bool erases_in_background_;
     bool keeps_erased_row_ends_;
-    bool repeats_characters_;
+    bool repeats_single_bytes_;
     std::string enable_line_drawing_;
     std::string enter_line_drawing_;
     std::string leave_line_drawing_;

@@ -301,18 +301,21 @@ ModeStrings mode_strings(const TerminalCapabilities& capabilities) {
                                        ? modes.leave_screen
                                        : capabilities.leave_alternate_screen;
     // The modes that follow each other are joined into one sequence each
-    // way, so that a switch costs a few bytes on a slow line.
-    modes.enter_modes = joined_private_modes(
-        std::string(auto_wrap(false)) + capabilities.hide_cursor +
-        mouse_reports(true, capabilities.sgr_mouse) + std::string(bracketed_paste(true)));
-    modes.leave_modes =
-        joined_private_modes(std::string(kResetColours) + std::string(bracketed_paste(false)) +
-                             mouse_reports(false, capabilities.sgr_mouse) +
-                             capabilities.show_cursor + std::string(auto_wrap(true)));
-    modes.enter_drawing =
-        joined_private_modes(std::string(auto_wrap(false)) + capabilities.hide_cursor);
-    modes.leave_drawing = joined_private_modes(
-        std::string(kResetColours) + capabilities.show_cursor + std::string(auto_wrap(true)));
+    // way where the terminal is known to take them so, so that a switch
+    // costs a few bytes on a slow line.
+    const auto modes_of = [&capabilities](const std::string& sequences) {
+        return capabilities.repertoire.joins_private_modes ? joined_private_modes(sequences)
+                                                           : sequences;
+    };
+    modes.enter_modes =
+        modes_of(std::string(auto_wrap(false)) + capabilities.hide_cursor +
+                 mouse_reports(true, capabilities.sgr_mouse) + std::string(bracketed_paste(true)));
+    modes.leave_modes = modes_of(std::string(kResetColours) + std::string(bracketed_paste(false)) +
+                                 mouse_reports(false, capabilities.sgr_mouse) +
+                                 capabilities.show_cursor + std::string(auto_wrap(true)));
+    modes.enter_drawing = modes_of(std::string(auto_wrap(false)) + capabilities.hide_cursor);
+    modes.leave_drawing = modes_of(std::string(kResetColours) + capabilities.show_cursor +
+                                   std::string(auto_wrap(true)));
     modes.leave_raw_only = kResetColours;
     return modes;
 }

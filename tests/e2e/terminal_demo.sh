@@ -252,9 +252,10 @@ fi
 [[ $(wc -l <"$work/not-a-tty.err") == 1 ]] || fail "not on a terminal: stderr is not one line"
 grep -q "terminal" "$work/not-a-tty.err" || fail "not on a terminal: stderr does not say why"
 
-# --- A terminal that cannot place the cursor: one line on stderr, exit code 1,
-# and nothing sent to the terminal.
-for term in dumb unset ""; do
+# --- A terminal that cannot place the cursor, or places it by other sequences
+# than ECMA-48's: one line on stderr, exit code 1, and nothing sent to the
+# terminal.
+for term in dumb unset "" vt52 adm3a; do
     start "unusable-${term:-empty}" "$term" 80 25
     if wait_exit 1; then
         [[ $(wc -l <"$work/$session.stderr") == 1 ]] || fail "stderr is not one line"

@@ -88,7 +88,7 @@ case $term in
         check_colours $'\e[107m' $'\e[47m'
         ;;
     screen)
-        run_with "-u TMUX COLORTERM=truecolor"
+        run_with "-u TMUX -u TERM_PROGRAM COLORTERM=truecolor"
         check_colours $'\e[107m' $'\e[47m'
         run_with COLORTERM=truecolor
         check_colours $'\e[48;2;255;255;255m' $'\e[48;2;170;170;170m'

@@ -415,8 +415,8 @@ TEST(TerminalBackendHandOver, AnotherProgramGetsTheFrameOnTheTerminalsOwnScreen)
 TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     Pty pty;
     TerminalCapabilities capabilities = xterm_like();
-    capabilities.erases_in_background = true;
-    capabilities.repeats_characters = true;
+    capabilities.repertoire.erases_in_colour = true;
+    capabilities.repertoire.repeats_single_bytes = true;
     TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
                             DisplayCharset(DisplayCharset::Encoding::Utf8));
     backend.present(sample_screen());
@@ -451,7 +451,7 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
 TEST(TerminalBackendChain, AFrameOfManyCellsAfterAChildIsDrawnWithoutWrapOrCursor) {
     Pty pty;
     TerminalCapabilities capabilities = xterm_like();
-    capabilities.erases_in_background = true;
+    capabilities.repertoire.erases_in_colour = true;
     TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
                             DisplayCharset(DisplayCharset::Encoding::Utf8));
     backend.present(sample_screen());

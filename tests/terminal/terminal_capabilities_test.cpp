@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen/display_charset.h"
 #include "screen/glyphs.h"
 #include "tests/support/env_guard.h"
+#include "tests/terminal/known_terminal.h"
 #include "tests/terminal/palette_name.h"
 
 namespace runtime {
@@ -23,6 +26,7 @@ TEST(TerminalCapabilities, PaletteFromEntryAndEnvironment) {
         std::optional<std::string> colorterm;
         std::optional<std::string> requested;  // INSTALLER_COLOURS
         Palette palette;
+        const char* known = nullptr;  // the one variable that names the terminal
     };
     for (const auto& c : {
              Case{"xterm-256color", {}, {}, Palette::Fixed256},
@@ -39,9 +43,15 @@ TEST(TerminalCapabilities, PaletteFromEntryAndEnvironment) {
              Case{"linux", {}, {}, Palette::Theme},
              Case{"vt100", {}, {}, Palette::Theme},
              Case{"xterm", "truecolor", {}, Palette::Direct},
-             // GNU screen keeps the COLORTERM of the terminal it runs in.
+             // GNU screen keeps the COLORTERM of the terminal it runs in, and
+             // before version 5 reads a direct colour as other attributes.
              Case{"screen", "truecolor", {}, Palette::Theme},
              Case{"screen-256color", "truecolor", {}, Palette::Fixed256},
+             Case{"xterm-256color", "truecolor", {}, Palette::Fixed256, "STY"},
+             Case{"xterm-direct", {}, {}, Palette::Fixed256, "STY"},
+             // tmux reads direct colours whatever TERM says.
+             Case{"screen", "truecolor", {}, Palette::Direct, "TMUX"},
+             Case{"xterm-256color", "truecolor", {}, Palette::Direct, "TMUX"},
              // The user's choice of the theme's colours.
              Case{"xterm-256color", {}, "16", Palette::Theme},
              Case{"xterm-256color", "truecolor", "16", Palette::Theme},
@@ -53,21 +63,146 @@ TEST(TerminalCapabilities, PaletteFromEntryAndEnvironment) {
          }) {
         const EnvGuard colorterm("COLORTERM", c.colorterm);
         const EnvGuard requested("INSTALLER_COLOURS", c.requested);
-        const EnvGuard tmux("TMUX", std::nullopt);
+        const KnownTerminalGuard known(c.known);
         const TerminalCapabilities caps =
             TerminalCapabilities::from_terminfo(STDOUT_FILENO, c.term);
-        EXPECT_STREQ(name_of(caps.palette), name_of(c.palette))
+        EXPECT_STREQ(name_of(caps.repertoire.palette), name_of(c.palette))
             << c.term << " COLORTERM=" << c.colorterm.value_or("")
-            << " INSTALLER_COLOURS=" << c.requested.value_or("");
+            << " INSTALLER_COLOURS=" << c.requested.value_or("") << " " << (c.known ? c.known : "");
     }
 }
 
-// Inside tmux, whatever TERM says, tmux reads direct colours.
-TEST(TerminalCapabilities, ScreenTypeInsideTmuxTrustsColorterm) {
-    EXPECT_EQ(TerminalCapabilities::choose_palette("screen", 8, false, "truecolor", true, nullptr),
-              Palette::Direct);
-    EXPECT_EQ(TerminalCapabilities::choose_palette("screen", 8, false, "truecolor", false, nullptr),
-              Palette::Theme);
+const char* name_of(Emulator emulator) {
+    switch (emulator) {
+        case Emulator::Unknown:
+            return "unknown";
+        case Emulator::Tmux:
+            return "tmux";
+        case Emulator::GnuScreen:
+            return "GNU screen";
+        case Emulator::TmuxOrScreen:
+            return "tmux or GNU screen";
+        case Emulator::Xterm:
+            return "xterm";
+        case Emulator::Vte:
+            return "VTE";
+        case Emulator::Kitty:
+            return "kitty";
+        case Emulator::Konsole:
+            return "Konsole";
+        case Emulator::WindowsTerminal:
+            return "Windows Terminal";
+        case Emulator::ITerm2:
+            return "iTerm2";
+        case Emulator::AppleTerminal:
+            return "Terminal.app";
+        case Emulator::WezTerm:
+            return "WezTerm";
+    }
+    return "?";
+}
+
+// The terminal behind TERM and what the writer sends beyond the core, from
+// the entry and the variables multiplexers and emulators set. A multiplexer
+// is the terminal the program talks to, whatever the emulator outside it
+// left in the environment; without any variable (a remote login from inside
+// tmux) only the core.
+TEST(TerminalCapabilities, RepertoireFromEnvironment) {
+    struct Variable {
+        const char* name;
+        const char* value;
+    };
+    struct Case {
+        const char* term;
+        std::vector<Variable> environment;
+        Emulator emulator;
+        bool repeats;
+        bool erases_in_colour;
+        bool joins_modes;
+    };
+    const Case cases[] = {
+        {"xterm-256color", {}, Emulator::Unknown, false, false, false},
+        {"xterm", {}, Emulator::Unknown, false, false, false},
+        {"linux", {}, Emulator::Unknown, false, false, false},
+        {"xterm-256color",
+         {{"TMUX", "/tmp/tmux-0/default,1,0"}},
+         Emulator::Tmux,
+         false,
+         false,
+         true},
+        {"xterm", {{"TMUX", "/tmp/tmux-0/default,1,0"}}, Emulator::Tmux, false, false, true},
+        {"xterm-256color",
+         {{"TMUX", "/tmp/tmux-0/default,1,0"}, {"XTERM_VERSION", "XTerm(379)"}},
+         Emulator::Tmux,
+         false,
+         false,
+         true},
+        {"xterm-256color", {{"TERM_PROGRAM", "tmux"}}, Emulator::Tmux, false, false, true},
+        {"tmux-256color", {}, Emulator::Tmux, false, false, true},
+        {"xterm-256color", {{"STY", "1234.pts-0.host"}}, Emulator::GnuScreen, false, false, true},
+        {"xterm-256color",
+         {{"STY", "1234.pts-0.host"}, {"VTE_VERSION", "7006"}},
+         Emulator::GnuScreen,
+         false,
+         false,
+         true},
+        {"xterm-256color",
+         {{"STY", "1234.pts-0.host"}, {"TMUX", "/tmp/tmux-0/default,1,0"}},
+         Emulator::TmuxOrScreen,
+         false,
+         false,
+         true},
+        {"screen-256color", {}, Emulator::TmuxOrScreen, false, false, true},
+        {"screen", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::TmuxOrScreen, false, false, true},
+        {"xterm-256color", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
+        {"xterm", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
+        // The entry lacks them: not even in xterm.
+        {"vt100", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, false, false, true},
+        {"xterm-256color", {{"VTE_VERSION", "7006"}}, Emulator::Vte, false, true, true},
+        {"xterm-256color", {{"KITTY_WINDOW_ID", "1"}}, Emulator::Kitty, false, true, true},
+        {"xterm-256color", {{"KONSOLE_VERSION", "230402"}}, Emulator::Konsole, false, true, true},
+        {"xterm-256color", {{"WT_SESSION", "0a1b"}}, Emulator::WindowsTerminal, false, true, true},
+        {"xterm-256color", {{"TERM_PROGRAM", "iTerm.app"}}, Emulator::ITerm2, false, true, true},
+        {"xterm-256color",
+         {{"TERM_PROGRAM", "Apple_Terminal"}},
+         Emulator::AppleTerminal,
+         false,
+         true,
+         true},
+        {"xterm-256color", {{"TERM_PROGRAM", "WezTerm"}}, Emulator::WezTerm, false, true, true},
+        // A program whose variables say nothing, or two emulators at once
+        // (one started from the other): only the core.
+        {"xterm-256color", {{"TERM_PROGRAM", "vscode"}}, Emulator::Unknown, false, false, false},
+        {"xterm-256color",
+         {{"XTERM_VERSION", "XTerm(379)"}, {"VTE_VERSION", "7006"}},
+         Emulator::Unknown,
+         false,
+         false,
+         false},
+        {"no-such-terminal",
+         {{"XTERM_VERSION", "XTerm(379)"}},
+         Emulator::Xterm,
+         false,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.term;
+        const KnownTerminalGuard nothing_known;
+        std::list<EnvGuard> guards;  // after it, so that they are undone before it
+        guards.emplace_back("COLORTERM", std::nullopt);
+        guards.emplace_back("INSTALLER_COLOURS", std::nullopt);
+        for (const Variable& v : c.environment) {
+            guards.emplace_back(v.name, v.value);
+            name += std::string(" ") + v.name;
+        }
+        const TerminalCapabilities caps =
+            TerminalCapabilities::from_terminfo(STDOUT_FILENO, c.term);
+        EXPECT_STREQ(name_of(caps.emulator), name_of(c.emulator)) << name;
+        EXPECT_EQ(caps.repertoire.repeats_single_bytes, c.repeats) << name;
+        EXPECT_EQ(caps.repertoire.erases_in_colour, c.erases_in_colour) << name;
+        EXPECT_EQ(caps.repertoire.joins_private_modes, c.joins_modes) << name;
+    }
 }
 
 // The multiplexers' entries promise arrows and a block that the terminal

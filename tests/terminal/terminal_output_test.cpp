@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "terminal/vga_palette.h"
 #include "tests/support/env_guard.h"
+#include "tests/terminal/known_terminal.h"
 #include "tests/terminal/palette_name.h"
 #include "tests/terminal/terminal_model.h"
 
@@ -178,20 +180,27 @@ TEST(PenFor, ThemePaletteIsTheColourCountsPen) {
 }
 
 // The capabilities of a terminal type, whatever the environment of the test
-// claims about colours.
+// claims about colours and terminals: where `known` is given, the terminal
+// behind the type is known by that variable alone.
 TerminalCapabilities capabilities_of(const char* term,
-                                     const std::optional<std::string>& colorterm = std::nullopt) {
+                                     const std::optional<std::string>& colorterm = std::nullopt,
+                                     const char* known = nullptr) {
     const testing_support::EnvGuard claimed("COLORTERM", colorterm);
     const testing_support::EnvGuard requested("INSTALLER_COLOURS", std::nullopt);
-    const testing_support::EnvGuard tmux("TMUX", std::nullopt);
-    const testing_support::EnvGuard screen("STY", std::nullopt);
+    const KnownTerminalGuard terminal(known);
     return TerminalCapabilities::from_terminfo(STDOUT_FILENO, term);
+}
+
+// xterm-256color in xterm itself, known by XTERM_VERSION: the erase in the
+// background colour and the repeat of characters of one byte.
+TerminalCapabilities xterm_itself() {
+    return capabilities_of("xterm-256color", std::nullopt, "XTERM_VERSION");
 }
 
 TerminalCapabilities with_palette(Palette palette) {
     TerminalCapabilities capabilities;
     capabilities.colours = 256;
-    capabilities.palette = palette;
+    capabilities.repertoire.palette = palette;
     return capabilities;
 }
 
@@ -274,7 +283,7 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
     const auto [encoding, term] = GetParam();
     const TerminalCapabilities capabilities = capabilities_of(term);
     const int colours = capabilities.colours;
-    const Palette palette = capabilities.palette;
+    const Palette palette = capabilities.repertoire.palette;
     DisplayCharset charset(encoding, capabilities.line_drawing_set);
     for (const bool fills : {false, true}) {
         TerminalOutput output(charset, capabilities);
@@ -450,6 +459,37 @@ ScreenBuffer form_screen() {
     return screen;
 }
 
+// A change a few rows below the last, near its column, is reached by LFs,
+// which keep the column, and a step along the row: fewer bytes than CR, the
+// LFs and CUF, or CUP.
+TEST(TerminalOutput, ANearCellBelowIsReachedByLineFeeds) {
+    struct Case {
+        Point first;
+        Point second;
+        const char* between;  // the bytes from the first character to the second
+    };
+    for (const auto& c : {
+             Case{{40, 5}, {38, 6}, "A\n\b\b\bB"},
+             Case{{40, 5}, {41, 6}, "A\nB"},
+             Case{{20, 5}, {30, 7}, "A\n\n\x1b[9CB"},
+             Case{{70, 5}, {0, 6}, "A\r\nB"},
+         }) {
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        screen.cursor.reset();
+        terminal.feed(output.frame(screen));
+        screen.put(c.first.x, c.first.y, 'A', Colour::Black, Colour::Blue);
+        screen.put(c.second.x, c.second.y, 'B', Colour::Black, Colour::Blue);
+        const std::string bytes = output.frame(screen);
+        EXPECT_NE(bytes.find(c.between), std::string::npos)
+            << c.between << " in " << testing::PrintToString(bytes);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8), 256, Palette::Theme));
+    }
+}
+
 TEST(TerminalOutput, UnchangedFrameSendsNothing) {
     TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
     ScreenBuffer screen = form_screen();
@@ -509,6 +549,74 @@ TEST(TerminalOutput, TypedCharactersCostTheSameBytesInEveryPalette) {
     }
 }
 
+// A screen of box lines (three bytes each in UTF-8), of runs of a one-byte
+// character and of blue blanks, then the backdrop over most of it: beyond
+// the core (cursor moves, erases in the terminal's own colours, the colour
+// codes) the writer sends a repeat (REP) or an erase in a colour (ECH, ED)
+// only where the terminal behind TERM is known to do it, and never repeats a
+// character of more than one byte. The terminal shows every cell either way.
+TEST(TerminalOutput, BeyondTheCoreOnlyWhereTheTerminalIsKnown) {
+    struct Case {
+        const char* term;
+        const char* known;  // the variable that names the terminal
+        bool repeats;
+        bool erases_in_colour;
+    };
+    const std::regex repeat("\x1b\\[[0-9]*b");
+    const std::regex erase_characters("\x1b\\[[0-9]*X");
+    // An erase of the screen or of a row, and the SGR before it.
+    const std::regex erase("(\x1b\\[[0-9;]*m)?\x1b\\[[0-2]?[JK]");
+    const std::regex repeated_multibyte("[\x80-\xbf]\x1b\\[[0-9]*b");
+    for (const auto& c : {
+             Case{"xterm-256color", nullptr, false, false},
+             Case{"xterm", nullptr, false, false},
+             Case{"linux", nullptr, false, false},
+             Case{"xterm-256color", "TMUX", false, false},
+             Case{"xterm", "TMUX", false, false},
+             Case{"xterm-256color", "STY", false, false},
+             Case{"tmux-256color", nullptr, false, false},
+             Case{"screen-256color", nullptr, false, false},
+             Case{"xterm-256color", "XTERM_VERSION", true, true},
+             Case{"xterm-256color", "VTE_VERSION", false, true},
+         }) {
+        const std::string name = std::string(c.term) + " " + (c.known ? c.known : "");
+        const TerminalCapabilities capabilities = capabilities_of(c.term, std::nullopt, c.known);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+        for (int y = 1; y < kScreenHeight; y += 3) {
+            screen.fill(Rect{0, y, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Blue);
+            screen.fill(Rect{2, y + 1, 60, 1}, '=', Colour::Yellow, Colour::Cyan);
+        }
+        std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette))
+            << name;
+        screen.fill(Rect{0, 0, kScreenWidth, 22}, ' ', Colour::Blue, Colour::Blue);
+        const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
+        terminal.feed(backdrop);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette))
+            << name;
+        bytes += backdrop;
+        EXPECT_EQ(std::regex_search(bytes, repeat), c.repeats) << name;
+        EXPECT_FALSE(std::regex_search(bytes, repeated_multibyte)) << name;
+        if (!c.erases_in_colour) {
+            EXPECT_FALSE(std::regex_search(bytes, erase_characters)) << name;
+        }
+        bool erased_in_colour = false;
+        for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), erase);
+             it != std::sregex_iterator(); ++it) {
+            // An erase in the terminal's own colours follows SGR 0.
+            erased_in_colour = erased_in_colour || (*it)[1].str() != "\x1b[0m";
+        }
+        EXPECT_EQ(erased_in_colour, c.erases_in_colour) << name;
+    }
+}
+
 // Backspace at the end of a text: the cell before the caret is blanked and
 // the caret steps back onto it.
 TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
@@ -526,24 +634,27 @@ TEST(TerminalOutput, BackspaceIsOneStepBackTheBlankAndOneStepBack) {
 }
 
 // The backdrop: a row of blanks is one repeat or one erase (in tmux its last
-// cell written after it) where the terminal has them, every blank otherwise. A
-// row of box lines, three bytes each in UTF-8, is one repeat too where the
-// terminal has it, and every character elsewhere.
+// cell written after it) where the terminal is known to have them, every
+// blank otherwise. A row of box lines, three bytes each in UTF-8, is never
+// repeated: some terminals repeat only the last byte of a character.
 TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
     struct Case {
         const char* term;
+        const char* known;  // the variable that names the terminal
         const char* blank_row;
-        std::size_t lines;  // box line characters sent
         bool inside_tmux = false;
     };
     for (const auto& c : {
-             Case{"xterm-256color", " \x1b[79b", 1},
-             Case{"linux", "\x1b[80X", 80},
-             Case{"linux", "\x1b[79X\x1b[79C ", 80, true},
-             Case{"tmux-256color", nullptr, 80},
-             Case{"screen", nullptr, 80},
+             Case{"xterm-256color", "XTERM_VERSION", " \x1b[79b"},
+             Case{"xterm-256color", "VTE_VERSION", "\x1b[80X"},
+             Case{"xterm-256color", "VTE_VERSION", "\x1b[79X\x1b[79C ", true},
+             Case{"xterm-256color", nullptr, nullptr},
+             Case{"linux", nullptr, nullptr},
+             Case{"tmux-256color", nullptr, nullptr},
+             Case{"screen", nullptr, nullptr},
          }) {
-        TerminalCapabilities capabilities = capabilities_of(c.term);
+        const std::string name = std::string(c.term) + " " + (c.known ? c.known : "");
+        TerminalCapabilities capabilities = capabilities_of(c.term, std::nullopt, c.known);
         capabilities.keeps_erased_row_ends = !c.inside_tmux;
         TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
         TerminalModel terminal(80, 25);
@@ -554,9 +665,8 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         const std::string bytes = output.frame(screen);
         terminal.feed(bytes);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
-                                             capabilities_of(c.term).colours,
-                                             capabilities_of(c.term).palette))
-            << c.term;
+                                             capabilities.colours, capabilities.repertoire.palette))
+            << name;
         auto count = [&bytes](std::string_view part) {
             std::size_t n = 0;
             for (std::size_t at = bytes.find(part); at != std::string::npos;
@@ -566,14 +676,11 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
             return n;
         };
         if (c.blank_row != nullptr) {
-            EXPECT_EQ(count(c.blank_row), 24u) << c.term;
+            EXPECT_EQ(count(c.blank_row), 24u) << name;
         } else {
-            EXPECT_EQ(count("X") + count("b"), 0u) << c.term;
+            EXPECT_EQ(count("X") + count("b"), 0u) << name;
         }
-        EXPECT_EQ(count("\u2500"), c.lines) << c.term;
-        if (c.lines == 1) {
-            EXPECT_EQ(count("\u2500\x1b[79b"), 1u) << c.term;
-        }
+        EXPECT_EQ(count("\u2500"), 80u) << name;
     }
 }
 
@@ -586,27 +693,40 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
 TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
     struct Case {
         const char* term;
+        const char* known;  // the variable that names the terminal
         TerminalSize size;
         ScreenView view;
         const char* erase;  // the SGR and clear that begin the frame
         std::size_t most;   // bytes of the frame at most
     };
     for (const auto& c : {
-             Case{"xterm-256color", {80, 25}, {}, "\x1b[0;38;5;16;48;5;19m\x1b[2J", 200},
-             Case{"linux", {80, 25}, {}, "\x1b[0;30;44m\x1b[2J", 400},
              Case{"xterm-256color",
+                  "XTERM_VERSION",
+                  {80, 25},
+                  {},
+                  "\x1b[0;38;5;16;48;5;19m\x1b[2J",
+                  400},
+             Case{"xterm", "VTE_VERSION", {80, 25}, {}, "\x1b[0;30;44m\x1b[2J", 400},
+             Case{"xterm-256color",
+                  "XTERM_VERSION",
                   {80, 24},
                   ScreenView{.origin = {0, -1}, .first_row = 1, .rows = 24},
                   "\x1b[0;38;5;16;48;5;19m\x1b[2J",
-                  200},
-             Case{
-                 "xterm-256color", {120, 40}, ScreenView{.origin = {20, 7}}, "\x1b[0m\x1b[2J", 900},
-             Case{"tmux-256color", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
-             Case{"screen", {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+                  400},
+             Case{"xterm-256color",
+                  "XTERM_VERSION",
+                  {120, 40},
+                  ScreenView{.origin = {20, 7}},
+                  "\x1b[0m\x1b[2J",
+                  900},
+             Case{"xterm-256color", nullptr, {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+             Case{"linux", nullptr, {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+             Case{"tmux-256color", nullptr, {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
+             Case{"screen", nullptr, {80, 25}, {}, "\x1b[0m\x1b[2J", 2400},
          }) {
-        const std::string name = std::string(c.term) + " " + std::to_string(c.size.columns) + "x" +
-                                 std::to_string(c.size.rows);
-        const TerminalCapabilities capabilities = capabilities_of(c.term);
+        const std::string name = std::string(c.term) + " " + (c.known ? c.known : "") + " " +
+                                 std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows);
+        const TerminalCapabilities capabilities = capabilities_of(c.term, std::nullopt, c.known);
         const DisplayCharset charset(Encoding::Utf8);
         TerminalOutput output(charset, capabilities);
         TerminalModel terminal(c.size.columns, c.size.rows);
@@ -626,8 +746,8 @@ TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
                     continue;
                 }
                 const Cell& want = screen.at(p.x, p.y);
-                const Pen pen =
-                    pen_for(want.fore, want.back, capabilities.colours, capabilities.palette);
+                const Pen pen = pen_for(want.fore, want.back, capabilities.colours,
+                                        capabilities.repertoire.palette);
                 ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << name << " " << tx << "," << ty;
                 ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
                 ASSERT_EQ(got.back, pen.back) << name << " " << tx << "," << ty;
@@ -647,14 +767,14 @@ TEST(TerminalOutput, TheEraseThatLeavesLeastToWriteIsTaken) {
     for (int y = 2; y < 22; y += 2) {
         screen.write(5, y, "text on the page", Colour::Black, Colour::BrightWhite);
     }
-    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const TerminalCapabilities capabilities = xterm_itself();
     TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
     const std::string bytes = output.frame(screen, {}, TerminalSize{80, 25});
     EXPECT_EQ(bytes.rfind("\x1b[0;38;5;16;48;5;19m\x1b[2J", 0), 0u) << bytes;
     TerminalModel terminal(80, 25);
     terminal.feed(bytes);
     ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
-                                         capabilities.colours, capabilities.palette));
+                                         capabilities.colours, capabilities.repertoire.palette));
 }
 
 // A frame that turns most of the screen into one blank (a form giving way to
@@ -666,7 +786,7 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
         tmux_last_column += "\n ";
     }
     for (const bool inside_tmux : {false, true}) {
-        TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+        TerminalCapabilities capabilities = xterm_itself();
         capabilities.keeps_erased_row_ends = !inside_tmux;
         const DisplayCharset charset(Encoding::Utf8);
         TerminalOutput output(charset, capabilities);
@@ -683,8 +803,8 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
         EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" +
                                 (inside_tmux ? tmux_last_column : std::string()) + "\x1b[?25l");
         terminal.feed(backdrop);
-        ASSERT_NO_FATAL_FAILURE(
-            expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette));
     }
 }
 
@@ -692,7 +812,7 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
 // erase's blank: tmux erases in the background colour alone, and a cursor may
 // show the foreground of its cell.
 TEST(TerminalOutput, TheCursorsCellIsWrittenAfterAnErase) {
-    const TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+    const TerminalCapabilities capabilities = xterm_itself();
     TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
     ScreenBuffer screen;
     screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
@@ -726,7 +846,7 @@ TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowTheFirstCe
          "\x1b[2H\x1b[38;5;19;48;5;19m\x1b[J" + tmux_last_column + "\x1b[H \x1b[79b\x1b[?25l"},
     };
     for (const Case& c : cases) {
-        TerminalCapabilities capabilities = capabilities_of("xterm-256color");
+        TerminalCapabilities capabilities = xterm_itself();
         capabilities.keeps_erased_row_ends = !c.inside_tmux;
         const DisplayCharset charset(Encoding::Utf8);
         TerminalOutput output(charset, capabilities);
@@ -738,8 +858,8 @@ TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowTheFirstCe
         TerminalModel terminal(80, 25);
         terminal.feed(c.default_colours ? "" : "\x1b[1;31m");
         terminal.feed(bytes);
-        ASSERT_NO_FATAL_FAILURE(
-            expect_shows(terminal, screen, charset, capabilities.colours, capabilities.palette));
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette));
     }
 }
 
@@ -758,7 +878,7 @@ TEST(TerminalOutput, RowStartsAreCarriageReturnAndLineFeed) {
     TerminalModel terminal(80, 25);
     terminal.feed(bytes);
     ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
-                                         capabilities.colours, capabilities.palette));
+                                         capabilities.colours, capabilities.repertoire.palette));
 }
 
 TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {

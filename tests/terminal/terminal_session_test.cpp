@@ -81,6 +81,32 @@ TEST(TerminalSession, EntersModesAndRestoresThemAtTheEnd) {
     EXPECT_TRUE(ends_with(left, "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"));
 }
 
+// The private modes that follow each other go in one sequence each way where
+// the terminal is known to take several at once, one by one elsewhere.
+TEST(TerminalSession, PrivateModesAreJoinedOnlyWhereTheTerminalTakesThem) {
+    struct Case {
+        bool joins;
+        const char* entered;
+        const char* left;
+    };
+    for (const auto& c : {
+             Case{true, "\x1b[?1002;1006;2004h", "\x1b[?2004;1006;1002l\x1b[?25;7h"},
+             Case{false, "\x1b[?1002h\x1b[?1006h\x1b[?2004h",
+                  "\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?25h\x1b[?7h"},
+         }) {
+        Pty pty;
+        TerminalCapabilities capabilities = xterm_like();
+        capabilities.repertoire.joins_private_modes = c.joins;
+        {
+            TerminalSession session(pty.slave(), pty.slave(), capabilities);
+            const std::string entered = pty.raw_output();
+            EXPECT_NE(entered.find(c.entered), std::string::npos) << c.joins << " " << entered;
+        }
+        const std::string left = pty.raw_output();
+        EXPECT_NE(left.find(c.left), std::string::npos) << c.joins << " " << left;
+    }
+}
+
 TEST(TerminalSession, SuspendResumeAndReleaseOnce) {
     Pty pty;
     TerminalSession session(pty.slave(), pty.slave(), xterm_like());
@@ -447,17 +473,19 @@ TEST(TerminalCapabilities, TerminalsThatCannotPlaceTheCursorAreRefused) {
     struct Case {
         const char* term;
         bool has_entry;
-        bool cursor_addressing;
+        const char* cursor_addressing;  // expanded for row 4, column 9
         bool refused;
     };
     for (const auto& c : {
-             Case{nullptr, false, false, true},
-             Case{"", false, false, true},
-             Case{"dumb", true, false, true},
-             Case{"dumb", false, false, true},
-             Case{"glass-tty", true, false, true},
-             Case{"xterm-256color", true, true, false},
-             Case{"no-such-entry", false, false, false},
+             Case{nullptr, false, nullptr, true},
+             Case{"", false, nullptr, true},
+             Case{"dumb", true, nullptr, true},
+             Case{"dumb", false, nullptr, true},
+             Case{"glass-tty", true, nullptr, true},
+             Case{"xterm-256color", true, "\x1b[5;10H", false},
+             Case{"no-such-entry", false, nullptr, false},
+             Case{"vt52", true, "\x1bY$)", true},
+             Case{"adm3a", true, "\x1b=$)", true},
          }) {
         const auto why =
             TerminalCapabilities::unusable_terminal(c.term, c.has_entry, c.cursor_addressing);
@@ -466,8 +494,69 @@ TEST(TerminalCapabilities, TerminalsThatCannotPlaceTheCursorAreRefused) {
             EXPECT_EQ(why->find('\n'), std::string::npos) << "one line";
         }
     }
-    EXPECT_TRUE(TerminalCapabilities::from_terminfo(-1, "dumb").unusable);
-    EXPECT_FALSE(TerminalCapabilities::from_terminfo(-1, "xterm-256color").unusable);
+}
+
+// The terminal types of the database, by how their entries place the cursor:
+// only ECMA-48's CUP or HVP is taken, as the program sends it; a type
+// without an entry is taken to be xterm-like.
+TEST(TerminalCapabilities, OnlyEcma48CursorAddressingIsTaken) {
+    struct Case {
+        const char* term;
+        bool refused;
+    };
+    for (const auto& c : {
+             Case{"xterm", false},
+             Case{"xterm-256color", false},
+             Case{"linux", false},
+             Case{"screen", false},
+             Case{"tmux-256color", false},
+             Case{"vt100", false},  // padded: ESC [ 5;10H $<5>
+             Case{"vt220", false},
+             Case{"ansi", false},
+             Case{"xterm-8bit", false},  // the one-byte CSI
+             Case{"bitgraph", false},    // %i before ESC [
+             Case{"cit101e", false},     // each number of two digits at least
+             Case{"i400", false},        // of three
+             Case{"no-such-entry", false},
+             Case{"vt52", true},     // ESC Y row column
+             Case{"adm3a", true},    // ESC = row column
+             Case{"hp2621", true},   // ESC & a
+             Case{"att4415", true},  // ESC [ row ; column x
+             Case{"dumb", true},
+         }) {
+        const std::optional<std::string> why =
+            TerminalCapabilities::from_terminfo(-1, c.term).unusable;
+        EXPECT_EQ(why.has_value(), c.refused) << c.term << ": " << why.value_or("");
+        if (why) {
+            EXPECT_NE(why->find(c.term), std::string::npos) << *why;
+            EXPECT_NE(why->find("cursor"), std::string::npos) << *why;
+        }
+    }
+}
+
+TEST(TerminalCapabilities, Ecma48CursorPositionForms) {
+    struct Case {
+        const char* expanded;
+        bool ecma48;
+    };
+    for (const auto& c : {
+             Case{"\x1b[5;10H", true},
+             Case{"\x1b[5;10f", true},
+             Case{"\x9b"
+                  "5;10H",
+                  true},
+             Case{"\x1b[005;010f", true},
+             Case{"\x1b[ 5;10H", true},
+             Case{"\x1b[5;10x", false},
+             Case{"\x1b[5H", false},
+             Case{"\x1b[;10H", false},
+             Case{"\x1b[5;10H\x1b[B", false},
+             Case{"\x1bY$)", false},
+             Case{"", false},
+         }) {
+        EXPECT_EQ(TerminalCapabilities::ecma48_cursor_position(c.expanded), c.ecma48)
+            << testing::PrintToString(std::string(c.expanded));
+    }
 }
 
 }  // namespace
