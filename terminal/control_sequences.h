@@ -34,9 +34,8 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseCharactersEntry = "\x1b[%p1%dX";
 inline constexpr std::string_view kRepeatLastEntry = "%p1%c\x1b[%p2%{1}%-%db";
 
-// How a control sequence starts: ESC [, or the one byte of its 8-bit form
-// that some entries' strings use.
-inline constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
+// The one byte of a control sequence's 8-bit introducer, which some entries'
+// strings use.
 inline constexpr std::string_view kControlSequenceIntroducer8Bit = "\x9b";
 
 // How an entry's kmous starts where the terminal reports the mouse in the

@@ -908,10 +908,10 @@ TEST(TerminalOutput, HiddenCursorGoesToTheFocusedControl) {
         Point at;
     };
     const Case cases[] = {
-        {Point{10, 5}, "\x1b[?25l\x1b[6;11H", {10, 5}},  // hidden before it moves
-        {Point{10, 5}, "", {10, 5}},                     // already there
-        {Point{10, 7}, "\x1b[2B", {10, 7}},              // a move alone: it stays hidden
-        {std::nullopt, "", {10, 7}},                     // no focused control: left where it is
+        {Point{10, 5}, "\x1b[?25l\n\n\x1b[5C", {10, 5}},  // hidden before it moves
+        {Point{10, 5}, "", {10, 5}},                      // already there
+        {Point{10, 7}, "\n\n", {10, 7}},                  // a move alone: it stays hidden
+        {std::nullopt, "", {10, 7}},                      // no focused control: left where it is
     };
     screen.cursor.reset();
     for (const Case& c : cases) {
