@@ -254,12 +254,6 @@ TEST(TerminalBurst, WhileTheOutputQueueIsFullKeysAreTakenAndOnlyTheLastFrameGoes
     expect_screen_text(program.terminal(), there_and_back.screen);
 }
 
-// With the output to the terminal stopped (as by a terminal's XOFF), the
-// frame of a key waits at most kMaxFrameHold, and then the program writes it,
-// which blocks until the output goes on. The program is seen to turn to that
-// write when it stops reading what the terminal sends: a focus report, which
-// changes nothing, every 100 ms. Generous slack stands between the bound and
-// a failure; a frame held for good never stops the reading.
 // The output to the terminal stopped while it lives, or until resumed.
 class StoppedOutput {
   public:
@@ -280,6 +274,12 @@ class StoppedOutput {
     bool stopped_ = false;
 };
 
+// With the output to the terminal stopped (as by a terminal's XOFF), the
+// frame of a key waits at most kMaxFrameHold, and then the program writes it,
+// which blocks until the output goes on. The program is seen to turn to that
+// write when it stops reading what the terminal sends: a focus report, which
+// changes nothing, every 100 ms. Generous slack stands between the bound and
+// a failure; a frame held for good never stops the reading.
 TEST(TerminalBurst, BehindAStuckOutputQueueAFrameWaitsAtMostTheHold) {
     using Clock = std::chrono::steady_clock;
     constexpr std::string_view kFocusIn = "\x1b[I";
