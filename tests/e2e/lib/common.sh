@@ -82,7 +82,8 @@ e2e_quit_screens() {
 # The ids of the processes of the test that run (see the top of this file).
 e2e_own_processes() {
     {
-        grep -alsF -e "E2E_MARK=$E2E_MARK" -e "$work" /proc/[0-9]*/environ | cut -d/ -f3
+        grep -lsFxz -e "E2E_MARK=$E2E_MARK" /proc/[0-9]*/environ | cut -d/ -f3
+        grep -lsFz -e "$work" /proc/[0-9]*/environ | cut -d/ -f3
         find /proc/[0-9]*/cwd -maxdepth 0 \( -lname "$work" -o -lname "$work/*" -o -lname "$work (deleted)" \) 2>/dev/null | cut -d/ -f3
     } | sort -un | grep -vx -e "$$" -e "${BASHPID:-$$}" || true
 }
