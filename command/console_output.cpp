@@ -54,8 +54,6 @@ std::optional<int> ConsoleOutput::finish() {
     return failure_;
 }
 
-// Writing changes the file or device, which is this object's state.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void ConsoleOutput::write(std::string_view bytes) {
     if (replacing_ && !failure_) {
         // A failed write drops the new contents; finish() tells of it.

@@ -463,7 +463,7 @@ int HostDos::run_command(std::string_view command_line) {
     }
     base::UniqueFd file = open_host_file(interpreter.entry, HostOperation::Program);
     return run_program(file.get(), interpreter.host_path, "/C " + std::string(command_line),
-                       drive_handles(), start_up_signals_);
+                       drive_handles(), start_up_signals_, child_watch_);
 }
 
 ProgramFile HostDos::open_program(std::string_view name) {

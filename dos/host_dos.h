@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/child_watch.h"
 #include "dos/handed_drives.h"
 #include "dos/host_lookup.h"
 #include "dos/services.h"
@@ -55,6 +56,9 @@ class HostDos : public Services {
     ProgramFile open_program(std::string_view name) override;
     // Signals the program gives handlers of its own (see StartUpSignals).
     void add_handled_signals(const sigset_t& handled) { start_up_signals_.add_handled(handled); }
+    // Tells the watch of each interpreter while it runs; it must outlive
+    // every run_command() after this call (nullptr: none).
+    void watch_children(ChildWatch* watch) { child_watch_ = watch; }
 
     // The host path a DOS path names inside its drive: where the file or
     // folder is, or where it would be created. Only for showing: every
@@ -125,6 +129,7 @@ class HostDos : public Services {
     FolderClock clock_;
     // For the interpreter, which this program starts while it ignores them.
     StartUpSignals start_up_signals_ = StartUpSignals::taken_now();
+    ChildWatch* child_watch_ = nullptr;
 };
 
 }  // namespace dos

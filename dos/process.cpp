@@ -21,6 +21,13 @@
 namespace dos {
 namespace {
 
+int exit_code(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return 128 + WTERMSIG(status);
+}
+
 int wait_for(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
@@ -28,11 +35,35 @@ int wait_for(pid_t child) {
             throw_host_error(errno, HostOperation::Program);
         }
     }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    return 128 + WTERMSIG(status);
+    return exit_code(status);
 }
+
+// Waits for the child to end without reaping it, so that its id stays its
+// own; the signal that ended it, 0 when it exited.
+int wait_for_end(pid_t child) {
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0) {
+        if (errno != EINTR) {
+            throw_host_error(errno, HostOperation::Program);
+        }
+    }
+    return info.si_code == CLD_EXITED ? 0 : info.si_status;
+}
+
+// Holds back a set of signals for as long as it lives.
+class HeldSignals {
+  public:
+    explicit HeldSignals(const sigset_t& held) { ::pthread_sigmask(SIG_BLOCK, &held, &before_); }
+    ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+    // The signals held back before, which a child started meanwhile gets.
+    const sigset_t& before() const { return before_; }
+
+  private:
+    sigset_t before_{};
+};
 
 bool is_script(int fd) {
     char header[2] = {};
@@ -128,15 +159,16 @@ class SpawnActions {
 };
 
 // The attributes of a spawn, released with it: the signals the child gets
-// back at their default action.
+// back at their default action, and the signals it holds back.
 class SpawnAttributes {
   public:
-    explicit SpawnAttributes(const StartUpSignals& signals) {
+    SpawnAttributes(const StartUpSignals& signals, const sigset_t& mask) {
         if (int error = ::posix_spawnattr_init(&attributes_); error != 0) {
             throw_host_error(error, HostOperation::Program);
         }
         ::posix_spawnattr_setsigdefault(&attributes_, &signals.defaulted());
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+        ::posix_spawnattr_setsigmask(&attributes_, &mask);
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     }
     ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
     SpawnAttributes(const SpawnAttributes&) = delete;
@@ -148,10 +180,11 @@ class SpawnAttributes {
     posix_spawnattr_t attributes_{};
 };
 
-// Starts the open program file in a copy of this process; the copy's id.
-// The exec failing is reported through the pipe, which the exec closes.
+// Starts the open program file in a copy of this process, which holds back
+// the signals of the mask; the copy's id. The exec failing is reported
+// through the pipe, which the exec closes.
 pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrives& drives,
-                    const StartUpSignals& signals) {
+                    const StartUpSignals& signals, const sigset_t& mask) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         throw_host_error(errno, HostOperation::Program);
@@ -164,6 +197,7 @@ pid_t fork_and_exec(int fd, bool script, char* const argv[], const HandedOnDrive
     }
     if (child == 0) {
         signals.set_defaults();
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         exec_file(fd, script, argv, drives);
         int error = errno;
         if (::write(report_write.get(), &error, sizeof error) < 0) {
@@ -201,11 +235,11 @@ bool interpreter_can_read_script(int fd) {
 // was opened and checked. ENOENT means /proc is missing (or a script's
 // interpreter is): a copy of the process then execs the descriptor itself,
 // and reports what fails. The child gets the start-up actions of the signals
-// this program ignores.
+// this program ignores, and holds back the signals of the mask.
 pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrives& drives,
-                    const StartUpSignals& signals) {
+                    const StartUpSignals& signals, const sigset_t& mask) {
     SpawnActions actions;
-    const SpawnAttributes attributes(signals);
+    const SpawnAttributes attributes(signals, mask);
     if (script) {
         // Its interpreter reads the script through the descriptor.
         actions.keep_open(fd);
@@ -218,7 +252,7 @@ pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrive
         if (script && !interpreter_can_read_script(fd)) {
             throw RunError(err::kFileNotFound);
         }
-        return fork_and_exec(fd, script, argv, drives, signals);
+        return fork_and_exec(fd, script, argv, drives, signals, mask);
     }
     if (error != 0) {
         throw_host_error(error, HostOperation::Program);
@@ -229,12 +263,36 @@ pid_t start_program(int fd, bool script, char* const argv[], const HandedOnDrive
 }  // namespace
 
 int run_program(int fd, const std::filesystem::path& host_path, std::string argument,
-                const DriveHandles& drives, const StartUpSignals& signals) {
+                const DriveHandles& drives, const StartUpSignals& signals, ChildWatch* watch) {
     bool script = is_script(fd);
     std::string program = host_path.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
     HandedOnDrives handed(drives);
-    return wait_for(start_program(fd, script, argv, handed, signals));
+    sigset_t none;
+    sigemptyset(&none);
+    const sigset_t& held_set = watch != nullptr ? watch->held() : none;
+    pid_t child = -1;
+    {
+        const HeldSignals held(held_set);
+        child = start_program(fd, script, argv, handed, signals, held.before());
+        if (watch != nullptr) {
+            watch->started(child);
+        }
+    }
+    if (watch == nullptr) {
+        return wait_for(child);
+    }
+    int signal_number = 0;
+    try {
+        signal_number = wait_for_end(child);
+    } catch (const RunError&) {
+        const HeldSignals held(held_set);
+        watch->ended(0);
+        throw;
+    }
+    const HeldSignals held(held_set);
+    watch->ended(signal_number);
+    return wait_for(child);
 }
 
 void check_program(int fd) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dos/child_watch.h"
 #include "dos/handed_drives.h"
 #include "dos/services.h"
 #include "dos/start_up_signals.h"
@@ -12,9 +13,11 @@ namespace dos {
 // Starts the open program file as a child process with the one argument,
 // handing on the drive handles and giving the signals back their start-up
 // actions, waits for it and returns its exit code (128 + the signal when a
-// signal ended it). host_path is the program's name for it.
+// signal ended it). host_path is the program's name for it. The watch, if
+// any, is told of the child while it runs.
 int run_program(int fd, const std::filesystem::path& host_path, std::string argument,
-                const DriveHandles& drives, const StartUpSignals& signals);
+                const DriveHandles& drives, const StartUpSignals& signals,
+                ChildWatch* watch = nullptr);
 
 // The header check of chaining, on the open file: an ELF binary or a "#!"
 // script the host may execute. 54 for anything else, the host's refusal for

@@ -7,8 +7,6 @@ namespace runtime {
 CommandButton::CommandButton(Container& container, CommandButtonSettings settings)
     : Control(container, common_settings(settings)), settings_(std::move(settings)) {}
 
-// Pressing is an action on the form, not a look at the button.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void CommandButton::click() {
     if (on_click) {
         on_click();

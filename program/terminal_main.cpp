@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/standard_descriptors.h"
+#include "dos/child_watch.h"
 #include "dos/form_program_note.h"
 #include "dos/host_dos.h"
 #include "program/start_up.h"
@@ -40,6 +41,19 @@ constexpr FormProgramNote form_program_note() {
 [[gnu::used, gnu::section(".note.sentrivox.form"),
   gnu::aligned(4)]] constexpr FormProgramNote kFormProgramNote = form_program_note();
 
+// The terminal session is told of the command interpreter while it runs,
+// so that the signals that end the program reach the interpreter too.
+class InterpreterWatch : public dos::ChildWatch {
+  public:
+    explicit InterpreterWatch(TerminalBackend& backend)
+        : ChildWatch(backend.signals_with_handlers()), backend_(backend) {}
+    void started(pid_t child) override { backend_.child_started(child); }
+    void ended(int signal_number) override { backend_.child_ended(signal_number); }
+
+  private:
+    TerminalBackend& backend_;
+};
+
 }  // namespace
 
 int run_on_terminal(const std::function<int(Application&)>& run) {
@@ -66,6 +80,8 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
         return 1;
     }
     dos->add_handled_signals(backend->signals_with_handlers());
+    InterpreterWatch interpreter_watch(*backend);
+    dos->watch_children(&interpreter_watch);
     try {
         Application app(*backend, *dos);
         const int code = run(app);

@@ -65,6 +65,19 @@ class TerminalBackend : public Backend {
         return session_ ? session_->signals_with_handlers() : handled;
     }
 
+    // The child process that runs after suspend(), and its end (see
+    // TerminalSession).
+    void child_started(pid_t child) {
+        if (session_) {
+            session_->child_started(child);
+        }
+    }
+    void child_ended(int signal_number) {
+        if (session_) {
+            session_->child_ended(signal_number);
+        }
+    }
+
     // Events decoded and not yet taken by the forms, at most this many.
     static constexpr std::size_t kMaxHeldEvents = 4096;
     // A frame waits while more bytes than this still queue for the terminal

@@ -18,6 +18,8 @@
 namespace runtime {
 namespace {
 
+static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a handler reads the child's id whole");
+
 // A control string the handlers write: a fixed array, so that a handler
 // only reads memory that never moves.
 struct FixedString {
@@ -35,6 +37,7 @@ struct SignalState {
     volatile sig_atomic_t drawing_on = 0;  // only the drawing modes, for a last frame
     volatile sig_atomic_t raw_only = 0;    // only the raw line discipline, for a last frame
     volatile sig_atomic_t suspended = 0;   // a child process has the terminal
+    volatile sig_atomic_t child = 0;       // the id of the child process that runs, if any
     int in_fd = -1;
     int out_fd = -1;
     termios saved{};
@@ -158,9 +161,10 @@ void wake() {
 
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
-    if ((signal_number == SIGINT || signal_number == SIGQUIT) && g_signal_state.suspended != 0) {
-        errno = saved_errno;
-        return;  // meant for the child that has the terminal
+    // A child that runs goes with the program. Ctrl+C and Ctrl+\ typed at the
+    // terminal reach it on their own; passed on again they change nothing.
+    if (const pid_t child = g_signal_state.child; child > 0) {
+        kill(child, signal_number);
     }
     leave_modes();
     leave_screen();
@@ -353,6 +357,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, const TerminalCapabiliti
     s.wake_read = wake_pipe[0];
     s.wake_write = wake_pipe[1];
     s.suspended = 0;
+    s.child = 0;
     s.in_use = 1;
     install_handlers();
     enter_screen();
@@ -431,6 +436,19 @@ void TerminalSession::hand_over() {
     leave_modes_for(false);
 }
 
+void TerminalSession::child_started(pid_t child) {
+    if (!released_) {
+        g_signal_state.child = child;
+    }
+}
+
+void TerminalSession::child_ended(int signal_number) {
+    g_signal_state.child = 0;
+    if (!released_ && (signal_number == SIGINT || signal_number == SIGQUIT)) {
+        raise(signal_number);
+    }
+}
+
 void TerminalSession::resume() {
     if (released_ || !suspended_) {
         return;
@@ -448,16 +466,12 @@ void TerminalSession::resume() {
     g_signal_state.suspended = 0;
 }
 
-// Changes what the terminal shows, which the session owns.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::leave_screen_for_next_program() {
     if (!released_) {
         leave_screen(g_signal_state.leave_screen_uncleared);
     }
 }
 
-// Changes what the terminal shows, which the session owns.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::enter_drawing_modes() {
     SignalState& s = g_signal_state;
     if (released_ || !suspended_ || s.drawing_on != 0) {
@@ -468,8 +482,6 @@ void TerminalSession::enter_drawing_modes() {
     s.drawing_on = 1;
 }
 
-// Changes the terminal's line discipline, which the session owns.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::enter_line_discipline() {
     SignalState& s = g_signal_state;
     if (released_ || !suspended_ || s.drawing_on != 0 || s.raw_only != 0) {
@@ -483,8 +495,6 @@ bool TerminalSession::has_own_screen() const {
     return !released_ && g_signal_state.enter_screen.length > 0;
 }
 
-// Changes what the terminal shows, which the session owns.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 void TerminalSession::enter_screen_again() {
     if (!released_) {
         enter_screen();
@@ -508,6 +518,7 @@ void TerminalSession::release() {
     s.wake_read = -1;
     s.wake_write = -1;
     s.suspended = 0;
+    s.child = 0;
     s.in_use = 0;
 }
 
@@ -525,8 +536,6 @@ int TerminalSession::wake_fd() const {
     return g_signal_state.wake_read;
 }
 
-// Reading empties the pipe: the session's state changes.
-// NOLINTNEXTLINE(readability-make-member-function-const)
 bool TerminalSession::take_wake() {
     if (released_) {
         return false;

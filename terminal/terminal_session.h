@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <csignal>
@@ -26,9 +27,11 @@ struct TerminalSize {
 // this one; the screen stays, so that what the forms showed stays on it. Both
 // are put back on every way out: the destructor, release(), and every signal
 // whose default action ends the program (whose handler restores the terminal
-// and then dies of the same signal). SIGPIPE and SIGXFSZ are ignored instead,
-// so that a write to a closed pipe or beyond the file size limit fails with
-// an error the program reports. A signal ignored at start-up stays ignored.
+// and then dies of the same signal), also while a child runs: the handler
+// passes the signal on to the child first, so that none outlives the
+// program. SIGPIPE and SIGXFSZ are ignored instead, so that a write to a
+// closed pipe or beyond the file size limit fails with an error the program
+// reports. A signal ignored at start-up stays ignored.
 // Stopping (Ctrl+Z, SIGTSTP) leaves modes and screen and SIGCONT enters them
 // again.
 //
@@ -40,11 +43,18 @@ class TerminalSession {
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Leaves the modes for a child process, keeping the screen; SIGINT and
-    // SIGQUIT then go to the child alone. The signals the session ignores
-    // stay ignored here: the child is given their start-up actions when it
-    // is started.
+    // Leaves the modes for a child process, keeping the screen. The signals
+    // the session ignores stay ignored here: the child is given their
+    // start-up actions when it is started.
     void suspend();
+    // The child process runs, with this id: a signal that ends the program is
+    // passed on to it first. Told while the signals with handlers are held
+    // back, so that none of them meets an id not yet or no longer the child's.
+    void child_started(pid_t child);
+    // The child has ended, by the signal (0 when it exited). One ended by
+    // SIGINT or SIGQUIT was stopped by the user, whose stop ends the program
+    // as well: the same signal is raised here.
+    void child_ended(int signal_number);
     // Leaves the modes for the program that replaces this one (an exec),
     // keeping the handlers, which the exec resets; the signals the session
     // ignores get their start-up actions.

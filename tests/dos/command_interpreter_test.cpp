@@ -191,7 +191,8 @@ TEST_F(CommandInterpreter, TheInterpreterGetsTheStartUpSignalActions) {
 
 void on_signal(int /*signal_number*/) {}
 
-bool ignores(const std::string& status_line, int signal_number) {
+// Whether a mask line of /proc/PID/status (SigIgn, SigBlk) holds the signal.
+bool in_mask(const std::string& status_line, int signal_number) {
     const unsigned long long mask =
         std::stoull(status_line.substr(status_line.find(':') + 1), nullptr, 16);
     return (mask & (1ULL << (signal_number - 1))) != 0;
@@ -222,9 +223,86 @@ TEST_F(CommandInterpreter, HandledSignalsLeaveTheStartUpActionsAsTheyWere) {
     });
     ASSERT_EQ(code, 0);
     const std::string child = read_file(c_ / "child");
-    EXPECT_TRUE(ignores(child, SIGHUP)) << child;
+    EXPECT_TRUE(in_mask(child, SIGHUP)) << child;
     for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGUSR1}) {
-        EXPECT_FALSE(ignores(child, signal_number)) << signal_number << " " << child;
+        EXPECT_FALSE(in_mask(child, signal_number)) << signal_number << " " << child;
+    }
+}
+
+// Records what the watch is told, and which of its signals this thread held
+// back at each telling.
+class RecordingWatch : public dos::ChildWatch {
+  public:
+    explicit RecordingWatch(const sigset_t& held) : ChildWatch(held) {}
+    void started(pid_t child) override {
+        started_ = child;
+        held_at_start_ = all_held_now();
+    }
+    void ended(int signal_number) override {
+        ended_by_ = signal_number;
+        held_at_end_ = all_held_now();
+    }
+
+    pid_t started_ = 0;
+    int ended_by_ = -1;
+    bool held_at_start_ = false;
+    bool held_at_end_ = false;
+
+  private:
+    bool all_held_now() const {
+        sigset_t now;
+        pthread_sigmask(SIG_BLOCK, nullptr, &now);
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+            if (sigismember(&held(), signal_number) == 1 && sigismember(&now, signal_number) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The watch learns the interpreter's id while it runs and how it ended, both
+// with its signals held back; the interpreter itself holds none of them back,
+// so that Ctrl+C and a signal passed on reach it, and afterwards this thread
+// holds them no more.
+TEST_F(CommandInterpreter, TheWatchIsToldOfTheInterpreterWhileItRuns) {
+    struct Case {
+        const char* ending;
+        int ended_by;
+        int code;
+    };
+    const Case cases[] = {
+        {"exit 3", 0, 3},
+        {"kill -INT $$", SIGINT, 128 + SIGINT},
+        {"kill -TERM $$", SIGTERM, 128 + SIGTERM},
+    };
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&held, signal_number);
+    }
+    for (const Case& c : cases) {
+        // bash keeps the signal mask it is started with (dash clears it).
+        write_file(c_ / "WATCHED.COM", "#!/bin/bash\necho $$ > " + (c_ / "pid").string() +
+                                           "\ngrep SigBlk /proc/$$/status > " +
+                                           (c_ / "blocked").string() + "\n" + c.ending + "\n");
+        fs::permissions(c_ / "WATCHED.COM", fs::perms::owner_all);
+        EnvGuard comspec("COMSPEC", "C:\\WATCHED.COM");
+        RecordingWatch watch(held);
+        host_->watch_children(&watch);
+        EXPECT_EQ(host_->run_command("ECHO"), c.code) << c.ending;
+        host_->watch_children(nullptr);
+        EXPECT_EQ(std::to_string(watch.started_) + "\n", read_file(c_ / "pid")) << c.ending;
+        EXPECT_EQ(watch.ended_by_, c.ended_by) << c.ending;
+        EXPECT_TRUE(watch.held_at_start_) << c.ending;
+        EXPECT_TRUE(watch.held_at_end_) << c.ending;
+        const std::string blocked = read_file(c_ / "blocked");
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            EXPECT_FALSE(in_mask(blocked, signal_number)) << c.ending << " " << blocked;
+        }
+        sigset_t now;
+        pthread_sigmask(SIG_BLOCK, nullptr, &now);
+        EXPECT_NE(sigismember(&now, SIGINT), 1) << c.ending;
     }
 }
 

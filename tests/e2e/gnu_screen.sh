@@ -11,8 +11,9 @@ command -v screen >/dev/null || { echo "SKIP: no GNU screen"; exit 0; }
 installer_begin gnu-screen "$1"
 
 # screen's own configuration files are left out; its default is altscreen off.
+# Its session lives in the test's screen folder, where the end quits it.
 tmx new-session -d -s "$session" -x 80 -y 26 -c "$disk" \
-    "env -i HOME='$work' PATH='$PATH' TERM=xterm-256color LANG=C.UTF-8 SCREENRC=/dev/null SYSSCREENRC=/dev/null \
+    "env -i HOME='$work' PATH='$PATH' TERM=xterm-256color LANG=C.UTF-8 $(e2e_screen_env) \
      screen -q -S gnu-screen-$$ env HISTFILE=/dev/null PS1='inner\$ ' bash --norc --noprofile"
 wait_for 'inner$'
 keys -l "DOS_DRIVES='C=$disk' ./WELCOME.EXE; echo \"welcome-exit=\$?\""

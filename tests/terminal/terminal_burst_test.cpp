@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -251,6 +252,74 @@ TEST(TerminalBurst, WhileTheOutputQueueIsFullKeysAreTakenAndOnlyTheLastFrameGoes
     program.terminal().feed(out);
     EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
     expect_screen_text(program.terminal(), there_and_back.screen);
+}
+
+// The output to the terminal stopped while it lives, or until resumed.
+class StoppedOutput {
+  public:
+    explicit StoppedOutput(int fd) : fd_(fd) { stopped_ = tcflow(fd_, TCOOFF) == 0; }
+    ~StoppedOutput() { resume(); }
+    StoppedOutput(const StoppedOutput&) = delete;
+    StoppedOutput& operator=(const StoppedOutput&) = delete;
+    bool stopped() const { return stopped_; }
+    void resume() {
+        if (stopped_) {
+            tcflow(fd_, TCOON);
+            stopped_ = false;
+        }
+    }
+
+  private:
+    int fd_;
+    bool stopped_ = false;
+};
+
+// With the output to the terminal stopped (as by a terminal's XOFF), the
+// frame of a key waits at most kMaxFrameHold, and then the program writes it,
+// which blocks until the output goes on. The program is seen to turn to that
+// write when it stops reading what the terminal sends: a focus report, which
+// changes nothing, every 100 ms. Generous slack stands between the bound and
+// a failure; a frame held for good never stops the reading.
+TEST(TerminalBurst, BehindAStuckOutputQueueAFrameWaitsAtMostTheHold) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::string_view kFocusIn = "\x1b[I";
+    constexpr auto kSlack = std::chrono::milliseconds(1500);
+    const Drives drives;
+    const Headless one_down = headless(drives, 1);
+    PtyPlacify program(drives);
+    program.pty().type("\t\t");
+    program.answer();
+    StoppedOutput stopped(program.pty().slave());
+    ASSERT_TRUE(stopped.stopped());
+    program.pty().type(kDown);
+    program.wait_until_read();
+    const Clock::time_point key_read = Clock::now();
+    auto unread = [&] {
+        int bytes = 0;
+        ioctl(program.pty().slave(), FIONREAD, &bytes);
+        return bytes;
+    };
+    // Unread twice in a row, so that one slow turn of a busy machine is not
+    // taken for the write.
+    int unread_in_a_row = 0;
+    while (unread_in_a_row < 2 &&
+           Clock::now() - key_read < TerminalBackend::kMaxFrameHold + kSlack) {
+        if (unread() == 0) {
+            program.pty().type(kFocusIn);
+        }
+        pollfd none{-1, 0, 0};
+        poll(&none, 0, 100);
+        unread_in_a_row = unread() > 0 ? unread_in_a_row + 1 : 0;
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - key_read);
+    EXPECT_EQ(unread_in_a_row, 2) << "after " << waited.count()
+                                  << " ms the frame still waits behind the stopped output";
+    // The output goes on: the frame of the Down arrives.
+    stopped.resume();
+    program.terminal().feed(program.answer());
+    EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
+    expect_screen_text(program.terminal(), one_down.screen);
 }
 
 TEST(TerminalBurst, AtALowDeclaredSpeedKeysTypedWhileAFrameIsOnTheLineShareTheNextFrame) {

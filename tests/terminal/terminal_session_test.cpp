@@ -225,10 +225,12 @@ void throw_through_noexcept() noexcept {
     static_cast<void>(std::vector<int>().at(1));
 }
 
-// The child dies in front of the pty with its session on; the terminal must
-// be as before, the session's screen left last.
-void expect_death_restores_the_terminal(Pty& pty, int signal_number,
-                                        const std::function<void(pid_t)>& kill_it) {
+// The child dies in front of the pty with its session on (and what prepare
+// does with the session); the terminal must be as before, the session's
+// screen left last.
+void expect_death_restores_the_terminal(
+    Pty& pty, int signal_number, const std::function<void(pid_t)>& kill_it,
+    const std::function<void(TerminalSession&)>& prepare = [](TerminalSession&) {}) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -241,6 +243,7 @@ void expect_death_restores_the_terminal(Pty& pty, int signal_number,
         setrlimit(RLIMIT_CORE, &no_core);
         close(ready[0]);
         TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+        prepare(session);
         [[maybe_unused]] ssize_t n = write(ready[1], "r", 1);
         for (;;) {
             pause();
@@ -340,6 +343,77 @@ TEST(TerminalSession, PipeAndFileSizeSignalsSentByAnotherProcessAreIgnored) {
         EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended by an ignored signal";
         kill(child, SIGTERM);
     });
+}
+
+// A process that stands for the command interpreter: it waits until a
+// signal ends it.
+pid_t waiting_child() {
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        for (;;) {
+            pause();
+        }
+    }
+    return child;
+}
+
+// While a child has the terminal, a signal that ends the program ends it as
+// ever, Ctrl+C and Ctrl+\ too, and is passed on to the child first, so that
+// none outlives the program.
+TEST(TerminalSession, AnEndingSignalWhileAChildRunsEndsTheChildToo) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        Pty pty;
+        const pid_t interpreter = waiting_child();
+        ASSERT_GE(interpreter, 0);
+        expect_death_restores_the_terminal(
+            pty, signal_number, [signal_number](pid_t program) { kill(program, signal_number); },
+            [interpreter](TerminalSession& session) {
+                session.suspend();
+                session.child_started(interpreter);
+            });
+        int status = 0;
+        ASSERT_TRUE(wait_child(interpreter, status)) << strsignal(signal_number);
+        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal_number) << " " << status;
+        EXPECT_EQ(WTERMSIG(status), signal_number) << strsignal(signal_number);
+    }
+}
+
+// A child ended by SIGINT or SIGQUIT was stopped by the user: the program
+// ends by the same signal, with the terminal put back. A child that exited,
+// or ended by another signal, leaves the program going on.
+TEST(TerminalSession, AChildStoppedByTheUserEndsTheProgram) {
+    constexpr int kWentOn = 5;
+    struct Case {
+        int ended_by;
+        bool program_ends;
+    };
+    for (const Case& c : {Case{0, false}, Case{SIGINT, true}, Case{SIGQUIT, true},
+                          Case{SIGTERM, false}, Case{SIGKILL, false}}) {
+        Pty pty;
+        const pid_t program = fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            TerminalSession session(pty.slave(), pty.slave(), xterm_like());
+            session.suspend();
+            session.child_ended(c.ended_by);
+            _exit(kWentOn);
+        }
+        int status = 0;
+        ASSERT_TRUE(wait_child(program, status)) << c.ended_by;
+        if (c.program_ends) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << c.ended_by << " " << status;
+            EXPECT_EQ(WTERMSIG(status), c.ended_by);
+            EXPECT_TRUE(same_modes(pty.modes(), pty.original())) << c.ended_by;
+            EXPECT_TRUE(ends_with(pty.output(), "\x1b[?1049l")) << c.ended_by;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << c.ended_by << " " << status;
+            EXPECT_EQ(WEXITSTATUS(status), kWentOn) << c.ended_by;
+        }
+    }
 }
 
 // Stopped by SIGTSTP: the shell gets a sane terminal; continued: the modes

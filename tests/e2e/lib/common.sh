@@ -2,6 +2,26 @@
 # script's own, so that runs side by side never meet, both removed however
 # the script ends; and the one set of helpers that read and drive a pane.
 #
+# Ending what a test started (every script gets this from e2e_begin; a script
+# that starts GNU screen or another server of its own uses the last two):
+#
+# - e2e_begin arms e2e_end for every way the script ends: its last line, a
+#   failed check under E2E_FAIL_FAST, an exit, and INT, TERM, HUP and PIPE.
+# - e2e_end quits every GNU screen session in the test's own screen folder
+#   ($E2E_SCREENDIR), kills the test's tmux server, runs what e2e_on_end
+#   registered, and then e2e_check_nothing_left: a process of the test that
+#   still runs after a grace time fails the test, named with its command line,
+#   and is killed. A process of the test is one whose environment holds the
+#   test's mark (E2E_MARK=..., which tmx hands to the tmux server and so to
+#   every pane) or names the work folder (HOME='$work' of an `env -i`), or
+#   whose current folder is in the work folder.
+# - e2e_screen_env: the assignments that give GNU screen the test's screen
+#   folder and no configuration files; put them in the environment screen is
+#   started with, also after an `env -i`: "env -i $(e2e_screen_env) ... screen".
+#   A session there is quitted by name (screen -S NAME -X quit) at the end.
+# - e2e_on_end COMMAND: one more command to run at the end, before the check
+#   (for anything started outside tmux and screen).
+#
 # The helpers work on the pane of the session named by $session. They never
 # sleep a fixed time after a key: a script waits for what the screen must show
 # (wait_for, wait_gone), or, where a key must change nothing, until the screen
@@ -12,20 +32,82 @@
 e2e_begin() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/$1-e2e-XXXXXX")
     socket="$1-e2e-$$-$RANDOM"
+    E2E_MARK=$socket
+    E2E_SCREENDIR=$work/screens
+    mkdir -m 700 "$E2E_SCREENDIR"
+    e2e_end_commands=()
     failures=0
     trap e2e_end EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 141' PIPE
     # The colours the programs choose depend on the terminal type alone, not
     # on what the environment of the run claims.
     unset COLORTERM INSTALLER_COLOURS
 }
 
+e2e_screen_env() {
+    printf "SCREENDIR='%s' SCREENRC=/dev/null SYSSCREENRC=/dev/null" "$E2E_SCREENDIR"
+}
+
+e2e_on_end() { e2e_end_commands+=("$1"); }
+
 e2e_end() {
+    local status=$? command
+    trap - EXIT HUP INT TERM PIPE
+    # Out of the work folder, so that nothing of the check itself is taken
+    # for a process of the test.
+    cd / || true
+    e2e_quit_screens
     tmx kill-server 2>/dev/null || true
+    for command in "${e2e_end_commands[@]}"; do
+        eval "$command" || true
+    done
+    e2e_check_nothing_left || status=1
     rm -rf "$work"
+    exit "$status"
+}
+
+# Every GNU screen session in the test's screen folder, quitted by its name.
+e2e_quit_screens() {
+    local socket_file
+    [[ -d ${E2E_SCREENDIR:-} ]] || return 0
+    for socket_file in "$E2E_SCREENDIR"/*; do
+        [[ -e $socket_file ]] || continue
+        SCREENDIR=$E2E_SCREENDIR command screen -S "${socket_file##*/}" -X quit >/dev/null 2>&1 || true
+    done
+}
+
+# The ids of the processes of the test that run (see the top of this file).
+e2e_own_processes() {
+    {
+        grep -lsFxz -e "E2E_MARK=$E2E_MARK" /proc/[0-9]*/environ | cut -d/ -f3
+        grep -lsFz -e "$work" /proc/[0-9]*/environ | cut -d/ -f3
+        find /proc/[0-9]*/cwd -maxdepth 0 \( -lname "$work" -o -lname "$work/*" -o -lname "$work (deleted)" \) 2>/dev/null | cut -d/ -f3
+    } | sort -un | grep -vx -e "$$" -e "${BASHPID:-$$}" || true
+}
+
+# Fails when a process of the test still runs after a grace of 5 s: each is
+# named and killed.
+e2e_check_nothing_left() {
+    local left i
+    for ((i = 0; i < 50; i++)); do
+        left=$(e2e_own_processes)
+        [[ -n $left ]] || return 0
+        sleep 0.1
+    done
+    echo "FAIL: processes of the test left running:" >&2
+    # shellcheck disable=SC2086
+    ps -o pid=,args= -p "$(echo $left | tr ' ' ',')" >&2 || true
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null || true
+    return 1
 }
 
 # tmux on the private server, without the user's configuration.
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+# The mark goes to the server, which the first call starts, and to every pane.
+tmx() { E2E_MARK=$E2E_MARK tmux -L "$socket" -f /dev/null "$@"; }
 
 # How long a wait lasts at most, in tenths of a second.
 E2E_WAIT_TENTHS=${E2E_WAIT_TENTHS:-100}
