@@ -71,16 +71,29 @@ e2e_end() {
 
 # Every GNU screen session in the test's screen folder, quitted by its name.
 e2e_quit_screens() {
-    local socket_file
+    local socket_file name
     [[ -d ${E2E_SCREENDIR:-} ]] || return 0
     for socket_file in "$E2E_SCREENDIR"/*; do
         [[ -e $socket_file ]] || continue
         SCREENDIR=$E2E_SCREENDIR command screen -S "${socket_file##*/}" -X quit >/dev/null 2>&1 || true
+        # A session that did not take the command: its process, by the id its
+        # socket is named after (PID.NAME).
+        name=${socket_file##*/}
+        kill "${name%%.*}" 2>/dev/null || true
     done
 }
 
 # The ids of the processes of the test that run (see the top of this file).
+# The search's own processes, gone by the time it ends, are left out even where
+# a variable the script exports names the work folder.
 e2e_own_processes() {
+    local pid
+    for pid in $(e2e_processes_found); do
+        [[ -d /proc/$pid ]] && echo "$pid"
+    done
+}
+
+e2e_processes_found() {
     {
         grep -lsFxz -e "E2E_MARK=$E2E_MARK" /proc/[0-9]*/environ | cut -d/ -f3
         grep -lsFz -e "$work" /proc/[0-9]*/environ | cut -d/ -f3

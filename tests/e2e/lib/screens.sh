@@ -4,35 +4,16 @@
 #
 # GNU screen runs inside a tmux pane of the private server, with a socket
 # folder of its own and without autodetach, so that no session outlives the
-# script: screens_end quits every one of them, however the script ends.
+# script: the harness's end quits every one of them, however the script ends.
 
 screens_lib=$(dirname "${BASH_SOURCE[0]}")
 
-# screens_begin NAME INSTALLER-FOLDER: as installer_begin, and the exit trap
-# that ends the GNU screen sessions before the tmux server.
+# screens_begin NAME INSTALLER-FOLDER: as installer_begin, with GNU screen's
+# sessions in the test's own screen folder, which the harness's end quits.
 screens_begin() {
     installer_begin "$1" "$2"
-    export SCREENDIR="$work/screens"
-    mkdir -m 700 "$SCREENDIR"
+    SCREENDIR=$E2E_SCREENDIR
     printf 'autodetach off\nstartup_message off\naltscreen on\n' >"$work/screenrc"
-    trap screens_end EXIT
-    # A signal ends the script by exit, so that the exit trap runs.
-    trap 'exit 129' HUP
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-}
-
-screens_end() {
-    local sock name
-    for sock in "$SCREENDIR"/*; do
-        [[ -e $sock ]] || continue
-        name=${sock##*/}
-        screen -S "$name" -X quit 2>/dev/null || true
-        # A session that did not take the command: its process, by the pid
-        # its socket is named after (PID.NAME).
-        kill "${name%%.*}" 2>/dev/null || true
-    done
-    e2e_end
 }
 
 # capture FILE: the pane's screen with its colours, blanks at the ends of the
