@@ -186,14 +186,20 @@ void run_on(bench::TempBase base, int order) {
                               .floor = "ls -f " + ms_text(unsorted) + peers,
                               .value = bench::ratio(placify.median(), unsorted.median()),
                               .unit = "x",
-                              .target = 1.1});
+                              .target = 1.1,
+                              .quartiles = {},
+                              .load = {},
+                              .stable = {}});
             bench::summarize({.order = 60 + row,
                               .figure = "start-up in " + where + " vs the getdents floor",
                               .today = ms_text(placify),
                               .floor = "getdents floor " + ms_text(floor),
                               .value = bench::ratio(placify.median(), floor.median()),
                               .unit = "x",
-                              .target = 1.5});
+                              .target = 1.5,
+                              .quartiles = {},
+                              .load = {},
+                              .stable = {}});
         }
         if (size == kTabSize && base == bench::TempBase::temporary_folder) {
             tab_out_of_dir_path(copy);
