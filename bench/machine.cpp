@@ -50,8 +50,10 @@ std::vector<int> quietest_cpus(int count) {
         for (const auto& [was_cpu, was] : before) {
             if (was_cpu == cpu) {
                 const long long total = ticks.second - was.second;
-                busy.emplace_back(
-                    total > 0 ? static_cast<double>(ticks.first - was.first) / total : 1.0, cpu);
+                busy.emplace_back(total > 0 ? static_cast<double>(ticks.first - was.first) /
+                                                  static_cast<double>(total)
+                                            : 1.0,
+                                  cpu);
             }
         }
     }
@@ -99,11 +101,12 @@ std::string LoadWatch::text() const {
     const auto now = read_ticks(cpus_);
     for (std::size_t i = 0; i < cpus_.size(); ++i) {
         const long long total = now[i].total - start_[i].total;
-        const double busy =
-            total > 0 ? 100.0 * static_cast<double>(now[i].busy - start_[i].busy) / total : 0;
+        const double busy = total > 0 ? 100.0 * static_cast<double>(now[i].busy - start_[i].busy) /
+                                            static_cast<double>(total)
+                                      : 0;
         std::array<char, 48> part{};
-        std::snprintf(part.data(), part.size(), "%s%s %d %.0f%% busy", i == 0 ? "; " : ", ",
-                      i == 0 ? "CPU" : "CPU", cpus_[i], busy);
+        std::snprintf(part.data(), part.size(), "%sCPU %d %.0f%% busy", i == 0 ? "; " : ", ",
+                      cpus_[i], busy);
         text += part.data();
     }
     return text;

@@ -1,5 +1,6 @@
 #include "bench/minimal_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -404,8 +405,9 @@ class Encoder {
             cell = node.from_cell;
         }
         std::string out = prefix_;
-        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-            out += **piece;
+        std::reverse(pieces.begin(), pieces.end());
+        for (const std::string* piece : pieces) {
+            out += *piece;
         }
         return out;
     }
@@ -638,7 +640,7 @@ class Encoder {
         return fill_fits_[static_cast<std::size_t>(fill)][static_cast<std::size_t>(cell)];
     }
 
-    Place place_of(int cell) const { return {Place::Kind::cell, row_of(cell), cell % kColumns}; }
+    static Place place_of(int cell) { return {Place::Kind::cell, row_of(cell), cell % kColumns}; }
 
     Place place(int cell, const State& state) const {
         return state.row_end ? mover_.after_row(row_of(cell) - 1) : place_of(cell);
@@ -673,12 +675,12 @@ class Encoder {
         }
     }
 
-    // From the cursor at `from` to the first cell from `cell` on that is
+    // From the cursor at `from` to the first cell from `resume` on that is
     // not as wanted (or to the end), in the row of `row` with `row_fill`;
     // `bytes` (of the node's `cost` so far) come first.
-    void move_on(int cell, int row, const State& after, int cost, int from_cell,
+    void move_on(int resume, int row, const State& after, int cost, int from_cell,
                  std::uint32_t from_key, const Place& from, std::string bytes) {
-        const int target = next_unfit(cell, row, after.row_fill, after.screen_fill);
+        const int target = next_unfit(resume, row, after.row_fill, after.screen_fill);
         if (target == kCells) {
             finish(from_cell, from_key, cost, from, std::move(bytes));
             return;
@@ -714,6 +716,9 @@ class Encoder {
         // whole screen erased in one of the blank colours, with each pen
         // that erases in it.
         prefix_ = wanted_.cursor_visible ? control::kShowCursor : control::kHideCursor;
+        if (!repertoire_.line_drawing.empty()) {
+            prefix_ += repertoire_.enable_line_drawing;
+        }
         for (std::size_t fill = 1; fill < erase_colours_.size(); ++fill) {
             for (const int pen : erase_pens_[fill]) {
                 const auto& set_pen = pen_change(unknown_pen_, pen);
@@ -777,7 +782,8 @@ class Encoder {
             }
             std::string_view switch_set;
             if (line_drawing != state.line_drawing) {
-                switch_set = line_drawing ? sequences::kLineDrawingSet : sequences::kAsciiSet;
+                switch_set =
+                    line_drawing ? repertoire_.enter_line_drawing : repertoire_.leave_line_drawing;
             }
             for (const int pen : drawing_pens_[static_cast<std::size_t>(cell)]) {
                 const auto& set_pen = pen_change(state.pen, pen);
@@ -853,9 +859,9 @@ class Encoder {
                 }
                 State after = state;
                 after.pen = pen;
-                const auto erased = [&](std::string_view erase, const State& next, int from) {
+                const auto erased = [&](std::string_view erase, const State& next, int resume) {
                     std::string bytes = std::string(lead) + *set_pen + std::string(erase);
-                    move_on(from, row, next, cost, cell, key, place_of(cell), std::move(bytes));
+                    move_on(resume, row, next, cost, cell, key, place_of(cell), std::move(bytes));
                 };
                 if (repertoire_.clear_to_end) {
                     State next = after;
@@ -905,27 +911,51 @@ void prove(const Emulator& replay, const Screen& wanted, const Repertoire& reper
 
 }  // namespace
 
-CharacterSet character_set_after(std::string_view bytes) {
-    const std::size_t line_drawing = bytes.rfind(sequences::kLineDrawingSet);
-    const std::size_t ascii = bytes.rfind(sequences::kAsciiSet);
-    if (line_drawing == std::string_view::npos) {
+CharacterSet character_set_after(std::string_view bytes, const Repertoire& repertoire) {
+    if (repertoire.enter_line_drawing.empty()) {
         return CharacterSet::ascii;
     }
-    return ascii == std::string_view::npos || ascii < line_drawing ? CharacterSet::line_drawing
-                                                                   : CharacterSet::ascii;
+    const std::size_t entered = bytes.rfind(repertoire.enter_line_drawing);
+    const std::size_t left = bytes.rfind(repertoire.leave_line_drawing);
+    if (entered == std::string_view::npos) {
+        return CharacterSet::ascii;
+    }
+    return left == std::string_view::npos || left < entered ? CharacterSet::line_drawing
+                                                            : CharacterSet::ascii;
 }
+
+namespace {
+
+// The repertoire without the line-drawing set.
+Repertoire without_line_drawing(Repertoire repertoire) {
+    repertoire.line_drawing.clear();
+    return repertoire;
+}
+
+}  // namespace
 
 std::string paint_screen(const Screen& wanted, const Repertoire& repertoire) {
     // The wrap at the last column is the entry's own (am, xenl), which a
     // program may rely on as the terminal's setting.
-    Encoder encoder(wanted, nullptr, CharacterSet::ascii, repertoire,
-                    repertoire.wraps ? Wrap::on : Wrap::unknown);
-    return encoder.encode();
+    const Wrap wrap = repertoire.wraps ? Wrap::on : Wrap::unknown;
+    const Repertoire plain = without_line_drawing(repertoire);
+    std::string best = Encoder(wanted, nullptr, CharacterSet::ascii, plain, wrap).encode();
+    // With the set, made available first where that takes a string.
+    if (!repertoire.line_drawing.empty()) {
+        std::string drawn =
+            Encoder(wanted, nullptr, CharacterSet::ascii, repertoire, wrap).encode();
+        if (drawn.size() < best.size()) {
+            best = std::move(drawn);
+        }
+    }
+    return best;
 }
 
-std::string paint_change(const Screen& before, CharacterSet set, const Screen& wanted,
-                         const Repertoire& repertoire) {
-    Encoder encoder(wanted, &before, set, repertoire, before.autowrap ? Wrap::on : Wrap::off);
+std::string paint_change(const Screen& before, CharacterSet set, bool line_drawing_available,
+                         const Screen& wanted, const Repertoire& repertoire) {
+    const Repertoire usable =
+        line_drawing_available ? repertoire : without_line_drawing(repertoire);
+    Encoder encoder(wanted, &before, set, usable, before.autowrap ? Wrap::on : Wrap::off);
     return encoder.encode();
 }
 
@@ -948,8 +978,11 @@ std::size_t proven_change_bytes(std::string_view before, std::string_view after,
     replay.feed(before);
     const Screen start = replay.screen();
     const Screen wanted = screen_after(std::string(before) + std::string(after));
+    // The set is there to shift to once the program has made it available.
+    const bool available = repertoire.enable_line_drawing.empty() ||
+                           before.find(repertoire.enable_line_drawing) != std::string_view::npos;
     const std::string minimal =
-        paint_change(start, character_set_after(before), wanted, repertoire);
+        paint_change(start, character_set_after(before, repertoire), available, wanted, repertoire);
     replay.feed(minimal);
     prove(replay, wanted, repertoire, "change");
     return minimal.size();

@@ -26,8 +26,9 @@ namespace bench {
 // The G0 character set a terminal is in.
 enum class CharacterSet { ascii, line_drawing };
 
-// The set after these bytes, from a terminal in ASCII.
-CharacterSet character_set_after(std::string_view bytes);
+// The set after these bytes, from a terminal in ASCII, as the
+// repertoire's strings enter and leave it.
+CharacterSet character_set_after(std::string_view bytes, const Repertoire& repertoire);
 
 // Paints `wanted` whatever the terminal showed before and whatever its pen
 // and cursor were: cells, the cursor's visibility and, when it shows, its
@@ -35,9 +36,11 @@ CharacterSet character_set_after(std::string_view bytes);
 // takes it.
 std::string paint_screen(const Screen& wanted, const Repertoire& repertoire);
 
-// Turns the screen `before` (with its pen, cursor and character set) into `wanted`.
-std::string paint_change(const Screen& before, CharacterSet set, const Screen& wanted,
-                         const Repertoire& repertoire);
+// Turns the screen `before` (with its pen, cursor and character set) into
+// `wanted`; with the line-drawing set where it is available (made so by the
+// bytes before, where the repertoire needs a string for it).
+std::string paint_change(const Screen& before, CharacterSet set, bool line_drawing_available,
+                         const Screen& wanted, const Repertoire& repertoire);
 
 // The size of paint_screen for the screen these bytes leave on a fresh
 // terminal, after proving that it paints the same screen both on a fresh

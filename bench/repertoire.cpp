@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "bench/sequences.h"
 #include "terminal/terminal_capabilities.h"
 
 namespace bench {
@@ -50,7 +51,16 @@ Repertoire repertoire_of(const TerminalEntry& entry, const Sends& sends) {
     r.up = entry.up;
     r.backspace = entry.left1 == "\b";
     r.line_feed = entry.down1 == "\n";
-    if (entry.designates_line_drawing) {
+    const bool as_g0 = entry.enter_line_drawing == sequences::kLineDrawingSet &&
+                       entry.leave_line_drawing == sequences::kAsciiSet;
+    const bool as_g1 =
+        entry.enter_line_drawing == sequences::kShiftOut &&
+        entry.leave_line_drawing == sequences::kShiftIn &&
+        entry.enable_line_drawing.find(sequences::kLineDrawingAsG1) != std::string::npos;
+    if (as_g0 || as_g1) {
+        r.enter_line_drawing = entry.enter_line_drawing;
+        r.leave_line_drawing = entry.leave_line_drawing;
+        r.enable_line_drawing = as_g1 ? entry.enable_line_drawing : "";
         const std::string& pairs = sends.line_drawing_pairs.value_or(entry.line_drawing_pairs);
         for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
             for (const auto& [vt100, glyph] : kLineDrawing) {
@@ -65,7 +75,7 @@ Repertoire repertoire_of(const TerminalEntry& entry, const Sends& sends) {
     r.bg = entry.bg;
     constexpr int kBright = 8;
     for (int i = 0; sends.bright_colours && i < kBright; ++i) {
-        const auto at = static_cast<std::size_t>(kBright + i);
+        const std::size_t at = static_cast<std::size_t>(kBright) + static_cast<std::size_t>(i);
         if (r.fg.at(at).empty()) {
             r.fg.at(at) = std::to_string(90 + i);
             r.bg.at(at) = std::to_string(100 + i);

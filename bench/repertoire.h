@@ -35,9 +35,14 @@ struct Repertoire {
     bool up = false;         // CUU: CSI n A
     bool backspace = false;  // BS one cell left
     bool line_feed = false;  // LF one row down, the column kept
-    // The glyphs the DEC line-drawing set (ESC ( 0) shows, each with the
-    // byte that shows it there; empty where the set may not be used.
+    // The glyphs the DEC line-drawing set shows, each with the byte that
+    // shows it there; empty where the set may not be used. It is entered
+    // and left by designating it as G0 (ESC ( 0, ESC ( B), or by SO and SI
+    // once `enable_line_drawing` has made it G1.
     std::map<char32_t, char> line_drawing;
+    std::string enter_line_drawing;
+    std::string leave_line_drawing;
+    std::string enable_line_drawing;
     // The SGR parameter of each colour (the entry's setaf/setab form),
     // empty for one the entry has not.
     std::array<std::string, 256> fg;

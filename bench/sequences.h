@@ -17,9 +17,13 @@ inline constexpr std::string_view kSs3 = "\x1bO";
 inline constexpr std::string_view kFullReset =
     "\x1b"
     "c";
-// The DEC line-drawing set as G0 (ESC ( 0), and ASCII back (ESC ( B).
+// The DEC line-drawing set as G0 (ESC ( 0), and ASCII back (ESC ( B); the
+// set as G1 (ESC ) 0), which shift out (SO) takes and shift in (SI) leaves.
 inline constexpr std::string_view kLineDrawingSet = "\x1b(0";
 inline constexpr std::string_view kAsciiSet = "\x1b(B";
+inline constexpr std::string_view kLineDrawingAsG1 = "\x1b)0";
+inline constexpr std::string_view kShiftOut = "\x0e";
+inline constexpr std::string_view kShiftIn = "\x0f";
 
 // A terminal left in disorder: glyphs and colours about, a pen of every
 // attribute, the cursor hidden in the middle.

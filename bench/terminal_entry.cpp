@@ -69,8 +69,9 @@ TerminalEntry terminal_entry(const std::string& name) {
     entry.clear_below = capability("ed") == csi + "J";
     entry.erase_characters = ecma_form("ech", 5, 5, 'X');
     entry.reverse = capability("rev") == csi + "7m";
-    entry.designates_line_drawing = capability("smacs") == sequences::kLineDrawingSet &&
-                                    capability("rmacs") == sequences::kAsciiSet;
+    entry.enter_line_drawing = capability("smacs");
+    entry.leave_line_drawing = capability("rmacs");
+    entry.enable_line_drawing = capability("enacs");
     entry.line_drawing_pairs = capability("acsc");
     entry.to_column = ecma_form("hpa", 4, 5, 'G');
     entry.to_row = ecma_form("vpa", 4, 5, 'd');

@@ -28,10 +28,12 @@ struct TerminalEntry {
     std::string left1;               // cub1
     std::string down1;               // cud1
     std::string up1;                 // cuu1
-    // smacs and rmacs designate the DEC line-drawing set as G0 and ASCII
-    // back (ESC ( 0, ESC ( B); acsc pairs each VT100 graphic character with
-    // the one the entry sends for it.
-    bool designates_line_drawing = false;
+    // The line-drawing set: smacs enters it, rmacs leaves it, enacs makes it
+    // available; acsc pairs each VT100 graphic character with the one the
+    // entry sends for it.
+    std::string enter_line_drawing;
+    std::string leave_line_drawing;
+    std::string enable_line_drawing;
     std::string line_drawing_pairs;
     // The SGR parameter that sets each colour (from setaf and setab), empty
     // for a colour the entry has not.

@@ -50,8 +50,7 @@ int main() {
     char key = 0;
     const ssize_t got = read(STDIN_FILENO, &key, 1);
     std::array<char, 64> leave{};
-    const std::size_t leave_size =
-        static_cast<std::size_t>(put(leave.data(), kLeave) - leave.data());
+    const auto leave_size = static_cast<std::size_t>(put(leave.data(), kLeave) - leave.data());
     const ssize_t left = write(STDOUT_FILENO, leave.data(), leave_size);
     (void)left;
     return got < 0 ? 1 : 0;
