@@ -517,8 +517,8 @@ void PtyProgram::fail(const std::string& what) const {
 
 namespace {
 
-// Starts the command in a process group of its own without a terminal; the
-// time just before the fork.
+// Starts the command in a process group of its own without a terminal, its
+// counters attached; the time it was let go on to its exec.
 struct Started {
     pid_t pid = -1;
     Clock::time_point at;

@@ -149,7 +149,8 @@ class PtyProgram {
 };
 
 // A whole process run without a terminal (standard input, output and error
-// on /dev/null): the seconds from the fork until the kernel reports its end.
+// on /dev/null): the seconds from its start (the forked child let go on to
+// its exec) until the kernel reports its end.
 // Throws std::runtime_error when the program cannot be started, does not end
 // within the time-out, or exits other than with 0.
 double run_process(const Command& command, Millis timeout = PtyProgram::kTimeout);
