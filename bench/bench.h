@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -11,6 +13,8 @@ namespace bench {
 // One figure of the benchmark program's output: printed as "name: value unit".
 // Throws Interrupted when the output has gone.
 void report(std::string_view name, double value, std::string_view unit);
+// A line of text beside the figures: "name: text".
+void note(std::string_view name, std::string_view text);
 
 // The benchmark was asked to stop (SIGINT, SIGTERM, SIGHUP) or lost its
 // output: the measurements unwind, so that every program is ended and every
@@ -46,6 +50,13 @@ struct SummaryRow {
     double value = 0;
     std::string unit = "x";
     double target = 0;
+    // For a figure of times: the quartiles of its ratio run by run, the
+    // machine's load over its runs, and counts that do not vary with the
+    // load (instructions, page faults), printed where the quartiles lie
+    // wider apart than the figure from its target.
+    std::optional<std::pair<double, double>> quartiles;
+    std::string load;
+    std::string stable;
 };
 
 void summarize(SummaryRow row);

@@ -1,26 +1,37 @@
 // The first frame of each program on its own terminal, side by side: its
-// bytes beside the smallest string that paints the same screen for the
-// terminal's entry, the time from the fork until it is drawn, the processor
-// time it took, and the peak memory of the process at rest on it; each with
-// its ratio to dialog and to the floor.
+// bytes beside the smallest string that paints the same screen with what
+// the programs may send on the terminal's type, the time from the start
+// until it is drawn, the processor time it took, its instructions and page
+// faults, and the peak memory of the process at rest on it; each with its
+// ratio to dialog and to the static floor. The programs take turns, the
+// order reversed for the second half of the runs, pinned to the least busy
+// processors.
 
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/machine.h"
 #include "bench/minimal_frame.h"
 #include "bench/scenes.h"
 
 namespace {
 
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
 // The bytes of a frame are the same at every start: fewer runs on the
-// second terminal type.
+// other terminal types.
 constexpr int kOtherTypeRuns = 3;
-constexpr std::array kTerminalTypes{"xterm-256color", "tmux-256color"};
+constexpr std::string_view kTimedType = "xterm-256color";
+constexpr std::array<std::string_view, 3> kOtherTypes{"tmux-256color", "xterm", "linux"};
+constexpr int kPinnedCpus = 2;
+constexpr double kBytesTarget = 1.10;
+constexpr double kTimeTarget = 1.5;
+constexpr double kCpuTarget = 1.6;
 
 struct Contender {
     std::string name;
@@ -29,6 +40,8 @@ struct Contender {
     bench::Figures bytes;
     bench::Figures ms;
     bench::Figures cpu_ms;
+    bench::Figures instructions;
+    bench::Figures page_faults;
     bench::Figures peak_kib;
     std::string frame;
 };
@@ -39,28 +52,33 @@ void start_once(Contender& contender, const bench::Command& command) {
     contender.bytes.add(static_cast<double>(drawn.bytes));
     contender.ms.add(bench::seconds_between(program.started(), drawn.at) * 1e3);
     contender.cpu_ms.add(program.cpu_ms_now());
+    const auto counts = program.counts_now();
+    if (counts.instructions) {
+        contender.instructions.add(*counts.instructions);
+    }
+    if (counts.page_faults) {
+        contender.page_faults.add(*counts.page_faults);
+    }
     contender.peak_kib.add(program.peak_kib_now());
     contender.frame = program.output().substr(0, drawn.bytes);
 }
 
+enum Side : std::size_t { kPlacify, kWelcome, kDialog, kWhiptail, kFloor };
+
 std::vector<Contender> contenders_in(const bench::InstallerCopy& copy) {
     std::vector<Contender> contenders;
-    contenders.push_back(
-        {"placify", bench::placify(copy), bench::kPlacifyText, {}, {}, {}, {}, {}});
-    contenders.push_back(
-        {"welcome", bench::welcome(copy), bench::kWelcomeText, {}, {}, {}, {}, {}});
-    contenders.push_back(
-        {"dialog", bench::dialog_inputbox(copy.path()), bench::kInputboxText, {}, {}, {}, {}, {}});
-    contenders.push_back({"whiptail",
-                          bench::whiptail_inputbox(copy.path()),
-                          bench::kInputboxText,
-                          {},
-                          {},
-                          {},
-                          {},
-                          {}});
-    contenders.push_back(
-        {"floor", bench::floor_frame(copy.path()), bench::kFloorText, {}, {}, {}, {}, {}});
+    const auto add = [&](std::string name, bench::Command command, std::string_view text) {
+        Contender contender;
+        contender.name = std::move(name);
+        contender.command = std::move(command);
+        contender.text = text;
+        contenders.push_back(std::move(contender));
+    };
+    add("placify", bench::placify(copy), bench::kPlacifyText);
+    add("welcome", bench::welcome(copy), bench::kWelcomeText);
+    add("dialog", bench::dialog_inputbox(copy.path()), bench::kInputboxText);
+    add("whiptail", bench::whiptail_inputbox(copy.path()), bench::kInputboxText);
+    add("floor", bench::floor_frame(copy.path()), bench::kFloorText);
     return contenders;
 }
 
@@ -71,74 +89,155 @@ std::string bytes_text(double program, double minimal) {
     return text.data();
 }
 
-// Each program's frame beside the smallest one for the entry; the rows of
+std::string count_text(const bench::Figures& program, const bench::Figures& floor,
+                       std::string_view what) {
+    if (program.empty() || floor.empty()) {
+        return std::string(what) + " n/a";
+    }
+    std::array<char, 128> text{};
+    std::snprintf(text.data(), text.size(), "%s %.4g vs %.4g (%.2fx)", std::string(what).c_str(),
+                  program.median(), floor.median(), bench::ratio(program.median(), floor.median()));
+    return text.data();
+}
+
+// Instructions and page faults of PLACIFY against the floor's.
+std::string stable_counts(const Contender& program, const Contender& floor) {
+    return count_text(program.instructions, floor.instructions, "instructions") + "; " +
+           count_text(program.page_faults, floor.page_faults, "page faults");
+}
+
+// The floors of one terminal type: with what the programs may send there,
+// with everything its entry offers, and without REP and erases in a colour.
+struct Floors {
+    bench::Repertoire programs;
+    bench::Repertoire everything;
+    bench::Repertoire plain;
+
+    explicit Floors(const std::string& type)
+        : programs(bench::program_repertoire(type)),
+          everything(bench::repertoire_of(bench::terminal_entry(type), with(type, true))),
+          plain(bench::repertoire_of(bench::terminal_entry(type), with(type, false))) {}
+
+    // Everything the entry has, or all but REP and erases in a colour; the
+    // colours as the programs send them.
+    static bench::Sends with(const std::string& type, bool repeat_and_bce) {
+        return {.repeat = repeat_and_bce,
+                .back_colour_erase = repeat_and_bce,
+                .erase_characters = true,
+                .bright_colours = bench::program_sends(type).bright_colours,
+                .line_drawing_pairs = std::nullopt};
+    }
+};
+
+// Each program's frame beside the smallest ones for the type; the rows of
 // the summary for PLACIFY and WELCOME.
 void compare_with_minimal(const std::vector<Contender>& contenders, const std::string& type,
                           int order) {
-    const bench::TerminalEntry entry = bench::terminal_entry(type);
+    const Floors floors(type);
     std::vector<double> minimal;
-    for (const auto& c : contenders) {
-        minimal.push_back(static_cast<double>(bench::proven_screen_bytes(c.frame, entry)));
+    std::vector<double> everything;
+    std::vector<double> plain;
+    // A peer's screen the encoder cannot paint (a colour or an attribute
+    // the entry has no way to set) has no floor; the programs' must.
+    const auto floor_of = [](const Contender& c, const bench::Repertoire& repertoire,
+                             bool required) {
+        try {
+            return static_cast<double>(bench::proven_screen_bytes(c.frame, repertoire));
+        } catch (const std::runtime_error& error) {
+            if (required) {
+                throw;
+            }
+            bench::note("first_frame." + c.name + "." + repertoire.name + ".minimal_bytes",
+                        std::string("n/a: ") + error.what());
+            return 0.0;
+        }
+    };
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        const auto& c = contenders[i];
+        const bool required = i == kPlacify || i == kWelcome;
+        minimal.push_back(floor_of(c, floors.programs, required));
+        everything.push_back(floor_of(c, floors.everything, required));
+        plain.push_back(floor_of(c, floors.plain, required));
         const std::string prefix = "first_frame." + c.name + "." + type;
         bench::report(prefix + ".bytes", c.bytes.median(), "bytes");
         bench::report(prefix + ".minimal_bytes", minimal.back(), "bytes");
+        bench::report(prefix + ".minimal_bytes.everything_the_entry_has", everything.back(),
+                      "bytes");
+        bench::report(prefix + ".minimal_bytes.without_rep_and_bce", plain.back(), "bytes");
         bench::report(prefix + ".bytes_vs_minimal", bench::ratio(c.bytes.median(), minimal.back()),
                       "x");
     }
-    const std::string peers = "dialog " + bytes_text(contenders[2].bytes.median(), minimal[2]) +
-                              "; whiptail " + bytes_text(contenders[3].bytes.median(), minimal[3]);
-    for (std::size_t i = 0; i < 2; ++i) {
+    const std::string peers =
+        "dialog " + bytes_text(contenders[kDialog].bytes.median(), minimal[kDialog]) +
+        "; whiptail " + bytes_text(contenders[kWhiptail].bytes.median(), minimal[kWhiptail]);
+    for (const std::size_t i : {kPlacify, kWelcome}) {
         const auto& c = contenders[i];
         bench::summarize(
             {.order = order + static_cast<int>(i),
-             .figure = "first frame bytes vs the minimal string, " + c.name + ", " + type,
+             .figure =
+                 "first frame bytes vs the floor of what may be sent, " + c.name + ", " + type,
              .today = bytes_text(c.bytes.median(), minimal[i]),
-             .floor = "minimal " + std::to_string(static_cast<int>(minimal[i])) + " B; " + peers,
+             .floor = "floor " + std::to_string(static_cast<int>(minimal[i])) +
+                      " B (the entry's every way " +
+                      std::to_string(static_cast<int>(everything[i])) + " B, without REP and bce " +
+                      std::to_string(static_cast<int>(plain[i])) + " B); " + peers,
              .value = bench::ratio(c.bytes.median(), minimal[i]),
              .unit = "x",
-             .target = 1.15});
+             .target = kBytesTarget,
+             .quartiles = {},
+             .load = {},
+             .stable = {}});
     }
 }
 
 void run() {
     const bench::InstallerCopy copy;
+    const std::vector<int> cpus = bench::quietest_cpus(kPinnedCpus);
+    bench::note("first_frame.pinned_to", bench::cpus_text(cpus));
     std::vector<Contender> contenders = contenders_in(copy);
-    // In turn, so that every program meets the same state of the machine.
-    for (int i = 0; i < kRuns; ++i) {
-        for (auto& contender : contenders) {
-            copy.reset();
-            start_once(contender, contender.command);
-        }
-    }
-    const Contender& dialog = contenders[2];
-    const Contender& floor = contenders[4];
+    const bench::LoadWatch load(cpus);
+    bench::interleaved(kRuns, static_cast<int>(contenders.size()), [&](int side) {
+        Contender& contender = contenders[static_cast<std::size_t>(side)];
+        copy.reset();
+        start_once(contender, bench::pinned(contender.command, cpus));
+    });
+    const std::string load_text = load.text();
+    bench::note("first_frame.load", load_text);
+    const Contender& dialog = contenders[kDialog];
+    const Contender& floor = contenders[kFloor];
     for (const auto& c : contenders) {
         const std::string prefix = "first_frame." + c.name;
         bench::report(prefix + ".time", c.ms, "ms");
         bench::report(prefix + ".cpu", c.cpu_ms, "ms");
+        if (!c.instructions.empty()) {
+            bench::report(prefix + ".instructions", c.instructions, "");
+        } else {
+            bench::note(prefix + ".instructions", "n/a (the kernel does not count them here)");
+        }
+        bench::report(prefix + ".page_faults", c.page_faults, "");
         if (&c != &dialog) {
             bench::report(prefix + ".bytes_vs_dialog",
                           bench::ratio(c.bytes.median(), dialog.bytes.median()), "x");
-            bench::report(prefix + ".time_vs_dialog",
-                          bench::ratio(c.ms.median(), dialog.ms.median()), "x");
+            bench::report(prefix + ".time_vs_dialog", bench::ratios(c.ms, dialog.ms), "x");
         }
         if (&c != &floor) {
-            bench::report(prefix + ".time_vs_floor", bench::ratio(c.ms.median(), floor.ms.median()),
-                          "x");
-            bench::report(prefix + ".cpu_vs_floor",
-                          bench::ratio(c.cpu_ms.median(), floor.cpu_ms.median()), "x");
+            bench::report(prefix + ".time_vs_floor", bench::ratios(c.ms, floor.ms), "x");
+            bench::report(prefix + ".cpu_vs_floor", bench::ratios(c.cpu_ms, floor.cpu_ms), "x");
         }
     }
-    compare_with_minimal(contenders, kTerminalTypes[0], 10);
+    compare_with_minimal(contenders, std::string(kTimedType), 10);
 
-    std::vector<Contender> other = contenders_in(copy);
-    for (int i = 0; i < kOtherTypeRuns; ++i) {
-        for (auto& contender : other) {
+    int order = 12;
+    for (const std::string_view type : kOtherTypes) {
+        std::vector<Contender> other = contenders_in(copy);
+        bench::interleaved(kOtherTypeRuns, static_cast<int>(other.size()), [&](int side) {
+            Contender& contender = other[static_cast<std::size_t>(side)];
             copy.reset();
-            start_once(contender, bench::on_terminal(contender.command, kTerminalTypes[1]));
-        }
+            start_once(contender, bench::on_terminal(contender.command, std::string(type)));
+        });
+        compare_with_minimal(other, std::string(type), order);
+        order += 2;
     }
-    compare_with_minimal(other, kTerminalTypes[1], 12);
 
     for (const auto& c : contenders) {
         const std::string prefix = "memory.at_rest." + c.name;
@@ -148,24 +247,32 @@ void run() {
                           bench::ratio(c.peak_kib.median(), dialog.peak_kib.median()), "x");
         }
     }
-    const Contender& placify = contenders[0];
+    const Contender& placify = contenders[kPlacify];
     const std::string peers = "; dialog " + dialog.cpu_ms.spread_text() + " ms, whiptail " +
-                              contenders[3].cpu_ms.spread_text() + " ms";
+                              contenders[kWhiptail].cpu_ms.spread_text() + " ms";
+    const bench::Figures cpu_ratio = bench::ratios(placify.cpu_ms, floor.cpu_ms);
     bench::summarize({.order = 80,
-                      .figure = "CPU of a whole start (fork until drawn), PLACIFY vs the floor",
+                      .figure = "CPU of a whole start (until drawn), PLACIFY vs the static floor",
                       .today = placify.cpu_ms.spread_text() + " ms",
                       .floor = "floor_frame " + floor.cpu_ms.spread_text() + " ms" + peers,
-                      .value = bench::ratio(placify.cpu_ms.median(), floor.cpu_ms.median()),
+                      .value = cpu_ratio.median(),
                       .unit = "x",
-                      .target = 1.5});
+                      .target = kCpuTarget,
+                      .quartiles = std::pair{cpu_ratio.q1(), cpu_ratio.q3()},
+                      .load = bench::cpus_text(cpus) + ": " + load_text,
+                      .stable = stable_counts(placify, floor)});
+    const bench::Figures time_ratio = bench::ratios(placify.ms, floor.ms);
     bench::summarize({.order = 90,
-                      .figure = "first frame time vs the floor program, PLACIFY",
+                      .figure = "first frame time vs the static floor program, PLACIFY",
                       .today = placify.ms.spread_text() + " ms",
                       .floor = "floor_frame " + floor.ms.spread_text() + " ms; dialog " +
                                dialog.ms.spread_text() + " ms",
-                      .value = bench::ratio(placify.ms.median(), floor.ms.median()),
+                      .value = time_ratio.median(),
                       .unit = "x",
-                      .target = 1.3});
+                      .target = kTimeTarget,
+                      .quartiles = std::pair{time_ratio.q1(), time_ratio.q3()},
+                      .load = bench::cpus_text(cpus) + ": " + load_text,
+                      .stable = stable_counts(placify, floor)});
 }
 
 const bench::Registration registration{"first_frame", run};

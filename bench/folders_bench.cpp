@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/machine.h"
 #include "bench/scenes.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr int kTabCycles = 11;
 // Quit, Help, Drive1.
 constexpr int kOtherTabStops = 7;
 
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
+constexpr int kPinnedCpus = 2;
 
 // The name of the file system the folder is on.
 std::string file_system_of(const std::filesystem::path& folder) {
@@ -73,8 +75,8 @@ Startup start(const bench::InstallerCopy& copy, const bench::Command& command,
     return {bench::seconds_between(program.started(), drawn.at) * 1e3, program.peak_kib_now()};
 }
 
-Startup start_placify(const bench::InstallerCopy& copy) {
-    return start(copy, bench::placify(copy), bench::kPlacifyText);
+Startup start_placify(const bench::InstallerCopy& copy, const std::vector<int>& cpus = {}) {
+    return start(copy, bench::pinned(bench::placify(copy), cpus), bench::kPlacifyText);
 }
 
 void tab_out_of_dir_path(const bench::InstallerCopy& copy) {
@@ -105,6 +107,8 @@ std::string ms_text(const bench::Figures& figures) {
 void run_on(bench::TempBase base, int order) {
     bench::InstallerCopy copy(base);
     const std::string fs = file_system_of(copy.path());
+    const std::vector<int> cpus = bench::quietest_cpus(kPinnedCpus);
+    bench::note("startup." + fs + ".pinned_to", bench::cpus_text(cpus));
     bench::Figures rest_kib;
     bench::Figures rest_ms;
     for (int i = 0; i < kRuns; ++i) {
@@ -120,9 +124,9 @@ void run_on(bench::TempBase base, int order) {
     std::vector<double> ls_ms;
     for (const int size : kSizes) {
         copy.grow_to(size);
-        const bench::Command ls = bench::ls(copy.path(), true);
-        const bench::Command ls_f = bench::ls(copy.path(), false);
-        const bench::Command getdents = bench::floor_getdents(copy.path());
+        const bench::Command ls = bench::pinned(bench::ls(copy.path(), true), cpus);
+        const bench::Command ls_f = bench::pinned(bench::ls(copy.path(), false), cpus);
+        const bench::Command getdents = bench::pinned(bench::floor_getdents(copy.path()), cpus);
         // The folder read once, as a user's second look at it would find it.
         bench::run_process(ls_f);
         bench::Figures placify;
@@ -132,18 +136,27 @@ void run_on(bench::TempBase base, int order) {
         bench::Figures sorted;
         bench::Figures unsorted;
         bench::Figures floor;
-        for (int i = 0; i < kRuns; ++i) {
-            const Startup startup = start_placify(copy);
-            placify.add(startup.ms);
-            placify_kib.add(startup.peak_kib);
-            const Startup peer =
-                start(copy, bench::dialog_dselect(copy.path()), bench::kDselectText);
-            dselect.add(peer.ms);
-            dselect_kib.add(peer.peak_kib);
-            sorted.add(bench::run_process(ls) * 1e3);
-            unsorted.add(bench::run_process(ls_f) * 1e3);
-            floor.add(bench::run_process(getdents) * 1e3);
-        }
+        const bench::LoadWatch load(cpus);
+        bench::interleaved(kRuns, 5, [&](int side) {
+            if (side == 0) {
+                const Startup startup = start_placify(copy, cpus);
+                placify.add(startup.ms);
+                placify_kib.add(startup.peak_kib);
+            } else if (side == 1) {
+                const Startup peer =
+                    start(copy, bench::pinned(bench::dialog_dselect(copy.path()), cpus),
+                          bench::kDselectText);
+                dselect.add(peer.ms);
+                dselect_kib.add(peer.peak_kib);
+            } else if (side == 2) {
+                sorted.add(bench::run_process(ls) * 1e3);
+            } else if (side == 3) {
+                unsorted.add(bench::run_process(ls_f) * 1e3);
+            } else {
+                floor.add(bench::run_process(getdents) * 1e3);
+            }
+        });
+        const std::string load_text = bench::cpus_text(cpus) + ": " + load.text();
         bench::Figures ls_kib;
         bench::Figures ls_f_kib;
         for (int i = 0; i < kMemoryRuns; ++i) {
@@ -184,16 +197,24 @@ void run_on(bench::TempBase base, int order) {
                               .figure = "start-up in " + where + " vs ls -f",
                               .today = ms_text(placify),
                               .floor = "ls -f " + ms_text(unsorted) + peers,
-                              .value = bench::ratio(placify.median(), unsorted.median()),
+                              .value = bench::ratios(placify, unsorted).median(),
                               .unit = "x",
-                              .target = 1.1});
+                              .target = 1.1,
+                              .quartiles = std::pair{bench::ratios(placify, unsorted).q1(),
+                                                     bench::ratios(placify, unsorted).q3()},
+                              .load = load_text,
+                              .stable = {}});
             bench::summarize({.order = 60 + row,
                               .figure = "start-up in " + where + " vs the getdents floor",
                               .today = ms_text(placify),
                               .floor = "getdents floor " + ms_text(floor),
-                              .value = bench::ratio(placify.median(), floor.median()),
+                              .value = bench::ratios(placify, floor).median(),
                               .unit = "x",
-                              .target = 1.5});
+                              .target = 1.5,
+                              .quartiles = std::pair{bench::ratios(placify, floor).q1(),
+                                                     bench::ratios(placify, floor).q3()},
+                              .load = load_text,
+                              .stable = {}});
         }
         if (size == kTabSize && base == bench::TempBase::temporary_folder) {
             tab_out_of_dir_path(copy);

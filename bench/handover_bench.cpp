@@ -6,15 +6,22 @@
 // over to a next program; and COMMAND.COM as a whole process beside a static
 // `true` and /bin/true.
 
+#include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bench/bench.h"
+#include "bench/machine.h"
 #include "bench/minimal_frame.h"
 #include "bench/scenes.h"
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
+constexpr int kPinnedCpus = 2;
 constexpr int kProcessRuns = 101;
 constexpr int kMemoryRuns = 3;
 // From Drive1, where PLACIFY starts, through DirPath, Dir1, Text3 and Drive3
@@ -24,50 +31,72 @@ constexpr int kTabsToOk = 5;
 struct Handover {
     double seconds = 0;
     double bytes = 0;
+    // The instructions and page faults from the key until the chain ended.
+    bench::ProcessCounters::Counts counts;
     // The terminal's bytes before the key and after it.
     std::string before;
     std::string after;
 };
 
-Handover welcome_ok(const bench::InstallerCopy& copy) {
+// What the counters gained from `before` until the program's end.
+bench::ProcessCounters::Counts counted_since(const bench::PtyProgram& program,
+                                             const bench::ProcessCounters::Counts& before) {
+    const auto after = program.counts_now();
+    const auto less = [](const std::optional<double>& a, const std::optional<double>& b) {
+        return a && b ? std::optional<double>(*a - *b) : std::nullopt;
+    };
+    return {less(after.instructions, before.instructions),
+            less(after.page_faults, before.page_faults)};
+}
+
+Handover welcome_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
     copy.reset();
-    bench::PtyProgram program(bench::welcome(copy));
+    bench::PtyProgram program(bench::pinned(bench::welcome(copy), cpus));
     bench::wait_drawn(program, 0, {bench::kWelcomeText});
     const std::size_t from = program.size();
     const auto sent = program.send(bench::keys::kEnter);
     const bench::Drawn drawn = bench::wait_drawn(program, from, {bench::kPlacifyText});
-    return {bench::seconds_between(sent, drawn.at), static_cast<double>(drawn.bytes),
-            program.output().substr(0, from), program.output().substr(from)};
+    return {bench::seconds_between(sent, drawn.at),
+            static_cast<double>(drawn.bytes),
+            {},
+            program.output().substr(0, from),
+            program.output().substr(from)};
 }
 
 // The floor's key until its one byte.
-double two_start_floor(const bench::InstallerCopy& copy) {
-    bench::PtyProgram program(bench::floor_handover(copy.path()));
+Handover two_start_floor(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
+    bench::PtyProgram program(bench::pinned(bench::floor_handover(copy.path()), cpus));
     program.wait_for(bench::kFloorReadyText);
     const std::size_t from = program.size();
+    const auto before = program.counts_now();
     const auto sent = program.send(bench::keys::kEnter);
     program.wait_output(from);
-    const double seconds = bench::seconds_between(sent, program.arrival(from));
+    Handover handover;
+    handover.seconds = bench::seconds_between(sent, program.arrival(from));
     program.wait_end();
-    return seconds;
+    handover.counts = counted_since(program, before);
+    return handover;
 }
 
 // Until the first byte of the next program, known by its text.
 Handover ok_until(bench::PtyProgram& program, std::string_view next_text) {
     const std::size_t from = program.size();
+    const auto before = program.counts_now();
     const auto sent = program.send(bench::keys::kEnter);
     const std::size_t next = program.wait_for(next_text, from);
     Handover handover{bench::seconds_between(sent, program.arrival(next)),
                       static_cast<double>(next - from),
                       {},
+                      {},
                       {}};
     program.wait_end();
+    handover.counts = counted_since(program, before);
     return handover;
 }
 
-Handover placify_ok(const bench::InstallerCopy& copy) {
+Handover placify_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
     copy.reset();
-    bench::PtyProgram program(bench::placify(copy));
+    bench::PtyProgram program(bench::pinned(bench::placify(copy), cpus));
     bench::wait_drawn(program, 0, {bench::kPlacifyText});
     for (int i = 0; i < kTabsToOk; ++i) {
         bench::settle(program, bench::keys::kTab);
@@ -75,32 +104,80 @@ Handover placify_ok(const bench::InstallerCopy& copy) {
     return ok_until(program, bench::kSetupText);
 }
 
-Handover dialog_ok(const bench::InstallerCopy& copy) {
-    bench::PtyProgram program(bench::dialog_chain(copy.path()));
+Handover dialog_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
+    bench::PtyProgram program(bench::pinned(bench::dialog_chain(copy.path()), cpus));
     bench::wait_drawn(program, 0, {bench::kInputboxText});
     return ok_until(program, bench::kChainText);
 }
 
+std::string count_text(const bench::Figures& program, const bench::Figures& floor,
+                       std::string_view what) {
+    if (program.empty() || floor.empty()) {
+        return std::string(what) + " n/a";
+    }
+    std::array<char, 128> text{};
+    std::snprintf(text.data(), text.size(), "%s %.4g vs %.4g (%.2fx)", std::string(what).c_str(),
+                  program.median(), floor.median(), bench::ratio(program.median(), floor.median()));
+    return text.data();
+}
+
+struct Counted {
+    bench::Figures instructions;
+    bench::Figures page_faults;
+
+    void add(const bench::ProcessCounters::Counts& counts) {
+        if (counts.instructions) {
+            instructions.add(*counts.instructions);
+        }
+        if (counts.page_faults) {
+            page_faults.add(*counts.page_faults);
+        }
+    }
+};
+
 void road() {
     const bench::InstallerCopy copy;
+    const std::vector<int> cpus = bench::quietest_cpus(kPinnedCpus);
+    bench::note("handover.pinned_to", bench::cpus_text(cpus));
     bench::Figures welcome_ms;
     bench::Figures welcome_bytes;
     bench::Figures placify_ms;
     bench::Figures placify_bytes;
     bench::Figures dialog_ms;
     bench::Figures floor_ms;
+    Counted placify_counts;
+    Counted floor_counts;
     Handover welcome_last;
-    for (int i = 0; i < kRuns; ++i) {
-        welcome_last = welcome_ok(copy);
-        welcome_ms.add(welcome_last.seconds * 1e3);
-        welcome_bytes.add(welcome_last.bytes);
-        const Handover placify = placify_ok(copy);
-        placify_ms.add(placify.seconds * 1e3);
-        placify_bytes.add(placify.bytes);
-        dialog_ms.add(dialog_ok(copy).seconds * 1e3);
-        floor_ms.add(two_start_floor(copy) * 1e3);
-    }
-    const bench::TerminalEntry entry = bench::terminal_entry("xterm-256color");
+    const bench::LoadWatch load(cpus);
+    // WELCOME's OK, PLACIFY's OK, its floor and dialog's chain in turn.
+    bench::interleaved(kRuns, 4, [&](int side) {
+        switch (side) {
+            case 0:
+                welcome_last = welcome_ok(copy, cpus);
+                welcome_ms.add(welcome_last.seconds * 1e3);
+                welcome_bytes.add(welcome_last.bytes);
+                break;
+            case 1: {
+                const Handover placify = placify_ok(copy, cpus);
+                placify_ms.add(placify.seconds * 1e3);
+                placify_bytes.add(placify.bytes);
+                placify_counts.add(placify.counts);
+                break;
+            }
+            case 2: {
+                const Handover floor = two_start_floor(copy, cpus);
+                floor_ms.add(floor.seconds * 1e3);
+                floor_counts.add(floor.counts);
+                break;
+            }
+            default:
+                dialog_ms.add(dialog_ok(copy, cpus).seconds * 1e3);
+                break;
+        }
+    });
+    const std::string load_text = load.text();
+    bench::note("handover.load", load_text);
+    const bench::Repertoire entry = bench::program_repertoire("xterm-256color");
     const auto screen_minimal = static_cast<double>(
         bench::proven_screen_bytes(welcome_last.before + welcome_last.after, entry));
     const auto change_minimal = static_cast<double>(
@@ -117,42 +194,57 @@ void road() {
     bench::report("handover.placify_ok_until_setup_output.bytes", placify_bytes.median(), "bytes");
     bench::report("handover.dialog_ok_until_next_output", dialog_ms, "ms");
     bench::report("handover.two_start_floor", floor_ms, "ms");
-    bench::report("handover.placify_ok_vs_dialog",
-                  bench::ratio(placify_ms.median(), dialog_ms.median()), "x");
-    bench::report("handover.placify_ok_vs_two_start_floor",
-                  bench::ratio(placify_ms.median(), floor_ms.median()), "x");
+    bench::report("handover.placify_ok_vs_dialog", bench::ratios(placify_ms, dialog_ms), "x");
+    const bench::Figures floor_ratio = bench::ratios(placify_ms, floor_ms);
+    bench::report("handover.placify_ok_vs_two_start_floor", floor_ratio, "x");
+    const std::string counts =
+        count_text(placify_counts.instructions, floor_counts.instructions, "instructions") + "; " +
+        count_text(placify_counts.page_faults, floor_counts.page_faults, "page faults") +
+        "; system calls: not counted (strace -c -f by hand)";
+    bench::note("handover.placify_ok_vs_two_start_floor.counts", counts);
 
-    bench::summarize(
-        {.order = 20,
-         .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the minimal screen",
-         .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
-         .floor = "minimal screen " + std::to_string(static_cast<int>(screen_minimal)) +
-                  " B (net change " + std::to_string(static_cast<int>(change_minimal)) + " B)",
-         .value = bench::ratio(welcome_bytes.median(), screen_minimal),
-         .unit = "x",
-         .target = 1.3});
+    bench::summarize({.order = 20,
+                      .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the floor of its screen",
+                      .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
+                      .floor = "floor " + std::to_string(static_cast<int>(screen_minimal)) +
+                               " B (net change " +
+                               std::to_string(static_cast<int>(change_minimal)) + " B)",
+                      .value = bench::ratio(welcome_bytes.median(), screen_minimal),
+                      .unit = "x",
+                      .target = 1.15,
+                      .quartiles = {},
+                      .load = {},
+                      .stable = {}});
     bench::summarize({.order = 30,
                       .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first",
                       .today = std::to_string(static_cast<int>(placify_bytes.median())) + " B",
                       .floor = "-",
                       .value = placify_bytes.median(),
                       .unit = "bytes",
-                      .target = 120});
+                      .target = 100,
+                      .quartiles = {},
+                      .load = {},
+                      .stable = {}});
     bench::summarize({.order = 70,
-                      .figure = "PLACIFY OK -> SETUP first byte vs the two-start floor",
+                      .figure = "PLACIFY OK -> SETUP first byte vs the two-start static floor",
                       .today = placify_ms.spread_text() + " ms",
                       .floor = "two-start floor " + floor_ms.spread_text() + " ms; dialog chain " +
                                dialog_ms.spread_text() + " ms",
-                      .value = bench::ratio(placify_ms.median(), floor_ms.median()),
+                      .value = floor_ratio.median(),
                       .unit = "x",
-                      .target = 1.4});
+                      .target = 1.4,
+                      .quartiles = std::pair{floor_ratio.q1(), floor_ratio.q3()},
+                      .load = bench::cpus_text(cpus) + ": " + load_text,
+                      .stable = counts});
 }
 
 void command_interpreter() {
     const bench::InstallerCopy copy;
-    const bench::Command rem = bench::command_com(copy, "/C REM");
-    const bench::Command static_true = bench::floor_true(copy.path());
-    const bench::Command dynamic_true = bench::bin_true(copy.path());
+    const std::vector<int> cpus = bench::quietest_cpus(kPinnedCpus);
+    bench::note("command_com.pinned_to", bench::cpus_text(cpus));
+    const bench::Command rem = bench::pinned(bench::command_com(copy, "/C REM"), cpus);
+    const bench::Command static_true = bench::pinned(bench::floor_true(copy.path()), cpus);
+    const bench::Command dynamic_true = bench::pinned(bench::bin_true(copy.path()), cpus);
     bench::Figures rem_ms;
     bench::Figures rem_cpu;
     bench::Figures static_ms;
@@ -164,11 +256,17 @@ void command_interpreter() {
         ms.add(run.seconds * 1e3);
         cpu.add(run.cpu_seconds * 1e3);
     };
-    for (int i = 0; i < kProcessRuns; ++i) {
-        add(rem, rem_ms, rem_cpu);
-        add(static_true, static_ms, static_cpu);
-        add(dynamic_true, true_ms, true_cpu);
-    }
+    const bench::LoadWatch load(cpus);
+    bench::interleaved(kProcessRuns, 3, [&](int side) {
+        if (side == 0) {
+            add(rem, rem_ms, rem_cpu);
+        } else if (side == 1) {
+            add(static_true, static_ms, static_cpu);
+        } else {
+            add(dynamic_true, true_ms, true_cpu);
+        }
+    });
+    const std::string load_text = bench::cpus_text(cpus) + ": " + load.text();
     bench::Figures rem_kib;
     bench::Figures true_kib;
     for (int i = 0; i < kMemoryRuns; ++i) {
@@ -193,18 +291,26 @@ void command_interpreter() {
                       .today = rem_cpu.spread_text() + " ms",
                       .floor = "static true " + static_cpu.spread_text() + " ms; /bin/true " +
                                true_cpu.spread_text() + " ms",
-                      .value = bench::ratio(rem_cpu.median(), static_cpu.median()),
+                      .value = bench::ratios(rem_cpu, static_cpu).median(),
                       .unit = "x",
-                      .target = 0});
+                      .target = 0,
+                      .quartiles = std::pair{bench::ratios(rem_cpu, static_cpu).q1(),
+                                             bench::ratios(rem_cpu, static_cpu).q3()},
+                      .load = load_text,
+                      .stable = {}});
     bench::summarize(
         {.order = 82,
          .figure = "COMMAND.COM /C REM, wall time of the whole process vs a static true",
          .today = rem_ms.spread_text() + " ms",
          .floor = "static true " + static_ms.spread_text() + " ms; /bin/true " +
                   true_ms.spread_text() + " ms",
-         .value = bench::ratio(rem_ms.median(), static_ms.median()),
+         .value = bench::ratios(rem_ms, static_ms).median(),
          .unit = "x",
-         .target = 0});
+         .target = 0,
+         .quartiles = std::pair{bench::ratios(rem_ms, static_ms).q1(),
+                                bench::ratios(rem_ms, static_ms).q3()},
+         .load = load_text,
+         .stable = {}});
 }
 
 const bench::Registration road_registration{"handover", road};

@@ -21,21 +21,33 @@ constexpr int kSubfolders = 1'000;
 constexpr int kBigList = 100'000;
 constexpr int kBurstDowns = 20;
 constexpr int kBursts = 11;
+constexpr double kChangeTarget = 1.15;
 
 struct KeyFigures {
     bench::Figures bytes;
     bench::Figures ms;
+    // The smallest string that makes the same change of the screen, where
+    // asked for.
+    bench::Figures net_change;
 
-    void press(bench::PtyProgram& program, std::string_view key) {
+    void press(bench::PtyProgram& program, std::string_view key,
+               const bench::Repertoire* repertoire = nullptr) {
         for (int i = 0; i < kKeys; ++i) {
-            press_once(program, key);
+            press_once(program, key, repertoire);
         }
     }
 
-    void press_once(bench::PtyProgram& program, std::string_view key) {
+    void press_once(bench::PtyProgram& program, std::string_view key,
+                    const bench::Repertoire* repertoire = nullptr) {
+        const std::size_t from = program.size();
         const bench::Answer answer = bench::press(program, key);
         bytes.add(static_cast<double>(answer.bytes));
         ms.add(answer.seconds * 1e3);
+        if (repertoire != nullptr) {
+            const std::string_view output = program.output();
+            net_change.add(static_cast<double>(bench::proven_change_bytes(
+                output.substr(0, from), output.substr(from), *repertoire)));
+        }
     }
 
     void report(const std::string& name, bool with_time) const {
@@ -43,6 +55,28 @@ struct KeyFigures {
         if (with_time) {
             bench::report(name + ".round_trip", ms, "ms");
         }
+        if (!net_change.empty()) {
+            bench::report(name + ".net_change_bytes", net_change.median(), "bytes");
+            bench::report(name + ".bytes_vs_net_change",
+                          bench::ratio(bytes.median(), net_change.median()), "x");
+        }
+    }
+
+    // A row of the summary: the answer's bytes beside its net change.
+    void summarize(const std::string& key, int order) const {
+        bench::summarize(
+            {.order = order,
+             .figure =
+                 key + ", bytes vs the net change, " + std::to_string(kSubfolders) + " subfolders",
+             .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
+                      ms.spread_text() + " ms",
+             .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
+             .value = bench::ratio(bytes.median(), net_change.median()),
+             .unit = "x",
+             .target = kChangeTarget,
+             .quartiles = {},
+             .load = {},
+             .stable = {}});
     }
 };
 
@@ -69,7 +103,7 @@ struct Burst {
 
     // From the top of the list: the Downs in one write, until the output
     // falls silent.
-    void once(bench::PtyProgram& program, const bench::TerminalEntry& entry) {
+    void once(bench::PtyProgram& program, const bench::Repertoire& entry) {
         bench::settle(program, bench::keys::kHome);
         std::string downs;
         for (int i = 0; i < kBurstDowns; ++i) {
@@ -100,12 +134,15 @@ struct Burst {
              .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
              .value = bench::ratio(bytes.median(), net_change.median()),
              .unit = "x",
-             .target = 2});
+             .target = kChangeTarget,
+             .quartiles = {},
+             .load = {},
+             .stable = {}});
     }
 };
 
 // The list of 100,000 subfolders: Down, PageDown, End and Home, and bursts.
-void big_list(const bench::TerminalEntry& entry) {
+void big_list(const bench::Repertoire& entry) {
     bench::InstallerCopy copy;
     copy.grow_to(kBigList);
     bench::PtyProgram program(bench::placify(copy));
@@ -135,7 +172,7 @@ void big_list(const bench::TerminalEntry& entry) {
 }
 
 void run() {
-    const bench::TerminalEntry entry = bench::terminal_entry("xterm-256color");
+    const bench::Repertoire entry = bench::program_repertoire("xterm-256color");
     Burst burst;
     bench::InstallerCopy copy;
     copy.grow_to(kSubfolders);
@@ -143,6 +180,7 @@ void run() {
     Typing placify;
     KeyFigures down;
     KeyFigures page_down;
+    KeyFigures end;
     Typing dialog;
     Typing whiptail;
     for (int session = 0; session < kSessions; ++session) {
@@ -152,8 +190,12 @@ void run() {
             // From Drive1 through DirPath to Dir1.
             bench::settle(program, bench::keys::kTab);
             bench::settle(program, bench::keys::kTab);
-            down.press(program, bench::keys::kDown);
-            page_down.press(program, bench::keys::kPageDown);
+            down.press(program, bench::keys::kDown, &entry);
+            page_down.press(program, bench::keys::kPageDown, &entry);
+            for (int i = 0; i < kKeys / 2; ++i) {
+                end.press_once(program, bench::keys::kEnd, &entry);
+                bench::settle(program, bench::keys::kHome);
+            }
             for (int i = 0; i < (kBursts + kSessions - 1) / kSessions; ++i) {
                 burst.once(program, entry);
             }
@@ -176,6 +218,10 @@ void run() {
     placify.report("placify");
     down.report("keys.placify.list_down", true);
     page_down.report("keys.placify.page_down", true);
+    end.report("keys.placify.end", true);
+    down.summarize("one Down", 35);
+    page_down.summarize("one PageDown", 36);
+    end.summarize("End", 37);
     dialog.report("dialog");
     whiptail.report("whiptail");
     burst.report(kSubfolders, 40);

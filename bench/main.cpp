@@ -6,12 +6,21 @@
 #include <string_view>
 
 #include "bench/bench.h"
+#include "bench/scenes.h"
 
 namespace bench {
 
 void report(std::string_view name, double value, std::string_view unit) {
     std::printf("%.*s: %.6g %.*s\n", static_cast<int>(name.size()), name.data(), value,
                 static_cast<int>(unit.size()), unit.data());
+    if (std::fflush(stdout) != 0) {
+        throw Interrupted();
+    }
+}
+
+void note(std::string_view name, std::string_view text) {
+    std::printf("%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+                static_cast<int>(text.size()), text.data());
     if (std::fflush(stdout) != 0) {
         throw Interrupted();
     }
@@ -60,6 +69,7 @@ int main(int argc, char** argv) {
     // What a program under measurement leaves behind comes back to be reaped.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     bench::hold_stop_signals();
+    bench::forget_terminal_claims();
     int failures = 0;
     for (const auto& benchmark : bench::registry()) {
         if (benchmark.name.find(filter) == std::string::npos) {

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -30,9 +31,26 @@ namespace {
 constexpr Millis kGraceTime{1'000};
 constexpr Millis kKillTime{5'000};
 
+// A forked child waits here until the benchmark has attached its counters:
+// until the other end of the pipe is closed.
+void wait_for_release(int release) {
+    char byte = 0;
+    while (read(release, &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(release);
+}
+
 [[noreturn]] void exec_command(const Command& command) {
     if (chdir(command.directory.c_str()) != 0) {
         _exit(126);
+    }
+    if (!command.cpus.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : command.cpus) {
+            CPU_SET(cpu, &set);
+        }
+        sched_setaffinity(0, sizeof set, &set);
     }
     for (const auto& [name, value] : command.environment) {
         if (value.empty()) {
@@ -108,6 +126,24 @@ void shed_memory() {
     malloc_trim(0);
 }
 
+Command pinned(Command command, const std::vector<int>& cpus) {
+    command.cpus = cpus;
+    return command;
+}
+
+namespace {
+
+// The pipe a forked child waits on: its read end and its write end.
+std::array<int, 2> release_pipe() {
+    std::array<int, 2> fds{};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    }
+    return fds;
+}
+
+}  // namespace
+
 PtyProgram::PtyProgram(Command command, int link_bytes_per_second)
     : name_(command.argv.at(0)),
       terminal_(vterm_new(25, 80), vterm_free),
@@ -119,15 +155,23 @@ PtyProgram::PtyProgram(Command command, int link_bytes_per_second)
     vterm_state_reset(vterm_obtain_state(terminal_.get()), 1);
     shed_memory();
     winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-    started_ = Clock::now();
+    const auto release = release_pipe();
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) {
+        close(release[0]);
+        close(release[1]);
         throw std::system_error(errno, std::generic_category(), "forkpty");
     }
     if (pid_ == 0) {
+        close(release[1]);
+        wait_for_release(release[0]);
         declare_line_speed(link_rate_);
         exec_command(command);
     }
+    close(release[0]);
+    counters_ = ProcessCounters(pid_);
+    started_ = Clock::now();
+    close(release[1]);
     try {
         pidfd_ = open_pidfd(pid_);
     } catch (...) {
@@ -473,17 +517,27 @@ void PtyProgram::fail(const std::string& what) const {
 
 namespace {
 
-// Starts the command in a process group of its own without a terminal; the
-// time just before the fork.
-std::pair<pid_t, Clock::time_point> start_process(const Command& command, bool traced) {
+// Starts the command in a process group of its own without a terminal, its
+// counters attached; the time it was let go on to its exec.
+struct Started {
+    pid_t pid = -1;
+    Clock::time_point at;
+    ProcessCounters counters;
+};
+
+Started start_process(const Command& command, bool traced) {
     stop_if_asked();
     shed_memory();
-    const auto start = Clock::now();
+    const auto release = release_pipe();
     const pid_t pid = fork();
     if (pid < 0) {
+        close(release[0]);
+        close(release[1]);
         throw std::system_error(errno, std::generic_category(), "fork");
     }
     if (pid == 0) {
+        close(release[1]);
+        wait_for_release(release[0]);
         setpgid(0, 0);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
@@ -495,7 +549,11 @@ std::pair<pid_t, Clock::time_point> start_process(const Command& command, bool t
         exec_command(command);
     }
     setpgid(pid, pid);
-    return {pid, start};
+    close(release[0]);
+    Started started{pid, {}, ProcessCounters(pid)};
+    started.at = Clock::now();
+    close(release[1]);
+    return started;
 }
 
 void check_success(const Command& command, int status) {
@@ -512,7 +570,8 @@ double run_process(const Command& command, Millis timeout) {
 }
 
 ProcessRun run_process_timed(const Command& command, Millis timeout) {
-    const auto [pid, start] = start_process(command, false);
+    const Started started = start_process(command, false);
+    const pid_t pid = started.pid;
     const int pidfd = open_pidfd(pid);
     pollfd fd{.fd = pidfd, .events = POLLIN, .revents = 0};
     const bool ended = poll(&fd, 1, poll_ms(timeout)) > 0;
@@ -530,11 +589,14 @@ ProcessRun run_process_timed(const Command& command, Millis timeout) {
     const auto cpu = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
-    return {seconds_between(start, end), cpu(usage.ru_utime) + cpu(usage.ru_stime)};
+    return {.seconds = seconds_between(started.at, end),
+            .cpu_seconds = cpu(usage.ru_utime) + cpu(usage.ru_stime),
+            .instructions = started.counters.read().instructions,
+            .page_faults = static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
 }
 
 double peak_kib_at_exit(const Command& command, Millis timeout) {
-    const pid_t pid = start_process(command, true).first;
+    const pid_t pid = start_process(command, true).pid;
     const auto deadline = Clock::now() + timeout;
     double peak_kib = 0;
     int status = 0;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/counters.h"
 #include "bench/measure.h"
 
 struct VTerm;
@@ -26,7 +27,12 @@ struct Command {
     std::vector<std::string> argv;
     std::filesystem::path directory;
     std::vector<std::pair<std::string, std::string>> environment;
+    // The processors it may run on (none: any).
+    std::vector<int> cpus;
 };
+
+// The command pinned to these processors.
+Command pinned(Command command, const std::vector<int>& cpus);
 
 // How a process ended: its wait status and when the benchmark saw the end.
 struct Ending {
@@ -53,7 +59,8 @@ class PtyProgram {
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
 
-    // Just before the fork.
+    // When the forked child was let go on to its exec (after the counters
+    // were attached to it).
     Clock::time_point started() const { return started_; }
     pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
@@ -84,6 +91,10 @@ class PtyProgram {
     // read while it runs. The kernel's ru_maxrss would also count the copy
     // of the benchmark that the fork made before the program started.
     double peak_kib_now() const;
+
+    // The instructions and page faults of the program (and of the children
+    // it started that have ended) so far.
+    ProcessCounters::Counts counts_now() const { return counters_.read(); }
 
     // Waits until the program ends on its own.
     Ending wait_end(Millis timeout = kTimeout);
@@ -121,6 +132,7 @@ class PtyProgram {
     std::string output_;
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::unique_ptr<VTerm, void (*)(VTerm*)> terminal_;
+    ProcessCounters counters_;
     // After each read: the output's size and the time.
     std::vector<std::pair<std::size_t, Clock::time_point>> reads_;
 
@@ -137,7 +149,8 @@ class PtyProgram {
 };
 
 // A whole process run without a terminal (standard input, output and error
-// on /dev/null): the seconds from the fork until the kernel reports its end.
+// on /dev/null): the seconds from its start (the forked child let go on to
+// its exec) until the kernel reports its end.
 // Throws std::runtime_error when the program cannot be started, does not end
 // within the time-out, or exits other than with 0.
 double run_process(const Command& command, Millis timeout = PtyProgram::kTimeout);
@@ -147,6 +160,10 @@ double run_process(const Command& command, Millis timeout = PtyProgram::kTimeout
 struct ProcessRun {
     double seconds = 0;
     double cpu_seconds = 0;
+    // The kernel's counts at its end: instructions where it lets them be
+    // counted, page faults (minor and major, of its rusage).
+    std::optional<double> instructions;
+    double page_faults = 0;
 };
 ProcessRun run_process_timed(const Command& command, Millis timeout = PtyProgram::kTimeout);
 

@@ -21,18 +21,21 @@ namespace {
 constexpr int kNameDigits = 7;
 
 // What every program here gets: a terminal type with 256 colours and no
-// claim of direct colour, the size of the terminal itself, a UTF-8 locale, and
-// drive C: on the folder it starts in.
+// other claim of what the terminal is (nor of direct colour), the size of the
+// terminal itself, a UTF-8 locale, and drive C: on the folder it starts in.
 std::vector<std::pair<std::string, std::string>> terminal_environment() {
-    return {{"TERM", "xterm-256color"},
-            {"COLORTERM", ""},
-            {"INSTALLER_COLOURS", ""},
-            {"COLUMNS", ""},
-            {"LINES", ""},
-            {"LANG", "C.UTF-8"},
-            {"LC_ALL", ""},
-            {"DOS_DRIVES", ""},
-            {"COMSPEC", ""}};
+    std::vector<std::pair<std::string, std::string>> environment{{"TERM", "xterm-256color"}};
+    for (const std::string_view claim : kTerminalClaims) {
+        environment.emplace_back(claim, "");
+    }
+    environment.insert(environment.end(), {{"INSTALLER_COLOURS", ""},
+                                           {"COLUMNS", ""},
+                                           {"LINES", ""},
+                                           {"LANG", "C.UTF-8"},
+                                           {"LC_ALL", ""},
+                                           {"DOS_DRIVES", ""},
+                                           {"COMSPEC", ""}});
+    return environment;
 }
 
 std::filesystem::path beside_benchmark(std::string_view name) {
@@ -40,6 +43,12 @@ std::filesystem::path beside_benchmark(std::string_view name) {
 }
 
 }  // namespace
+
+void forget_terminal_claims() {
+    for (const std::string_view claim : kTerminalClaims) {
+        unsetenv(std::string(claim).c_str());
+    }
+}
 
 InstallerCopy::InstallerCopy(TempBase base) : folder_("installer-bench-disk-", base) {
     const std::filesystem::path disk = installer_disk();
@@ -113,7 +122,10 @@ std::string InstallerCopy::subfolder_name(int index) {
 namespace {
 
 Command in_terminal(std::vector<std::string> argv, const std::filesystem::path& folder) {
-    return {.argv = std::move(argv), .directory = folder, .environment = terminal_environment()};
+    return {.argv = std::move(argv),
+            .directory = folder,
+            .environment = terminal_environment(),
+            .cpus = {}};
 }
 
 }  // namespace
@@ -225,8 +237,7 @@ std::string cursor_key(const PtyProgram& program, char final) {
     constexpr int kApplicationCursorKeys = 1;
     const bool application =
         last_private_mode(program.output(), kApplicationCursorKeys).value_or(false);
-    return {static_cast<char>(runtime::input::kEscape),
-            static_cast<char>(application ? runtime::input::kSs3 : runtime::input::kCsi), final};
+    return std::string(application ? sequences::kSs3 : sequences::kCsi) + final;
 }
 
 Answer press(PtyProgram& program, std::string_view key, Millis quiet) {
@@ -251,18 +262,39 @@ double Figures::max() const {
     return values_.empty() ? 0 : *std::max_element(values_.begin(), values_.end());
 }
 
+double Figures::quantile(double q) const {
+    if (values_.empty()) {
+        return 0;
+    }
+    std::vector<double> sorted = values_;
+    std::sort(sorted.begin(), sorted.end());
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    const double part = at - static_cast<double>(below);
+    return sorted[below] + (sorted[above] - sorted[below]) * part;
+}
+
 std::string Figures::spread_text(int precision) const {
     std::array<char, 96> text{};
     std::snprintf(text.data(), text.size(), "%.*g (%.*g-%.*g)", precision, median(), precision,
-                  min(), precision, max());
+                  q1(), precision, q3());
     return text.data();
 }
 
 void report(std::string_view name, const Figures& figures, std::string_view unit) {
-    std::array<char, 96> spread{};
-    std::snprintf(spread.data(), spread.size(), "(min %.6g, max %.6g, %zu runs)", figures.min(),
-                  figures.max(), figures.runs());
+    std::array<char, 128> spread{};
+    std::snprintf(spread.data(), spread.size(), "(Q1 %.6g, Q3 %.6g, min %.6g, max %.6g, %zu runs)",
+                  figures.q1(), figures.q3(), figures.min(), figures.max(), figures.runs());
     report(name, figures.median(), std::string(unit) + " " + spread.data());
+}
+
+Figures ratios(const Figures& values, const Figures& bases) {
+    Figures out;
+    for (std::size_t i = 0; i < values.runs() && i < bases.runs(); ++i) {
+        out.add(ratio(values.values()[i], bases.values()[i]));
+    }
+    return out;
 }
 
 double ratio(double value, double base) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -8,8 +9,7 @@
 
 #include "bench/measure.h"
 #include "bench/pty_program.h"
-#include "terminal/control_sequences.h"
-#include "terminal/input_sequences.h"
+#include "bench/sequences.h"
 
 namespace bench {
 
@@ -18,20 +18,29 @@ inline constexpr Millis kKeyQuiet{100};
 // Output silent this long after the texts of a screen means it is drawn.
 inline constexpr Millis kScreenQuiet{250};
 
-// The keys as a terminal sends them.
-namespace keys {
-inline constexpr std::string_view kTab = "\t";
-inline constexpr std::string_view kEnter = "\r";
-inline constexpr std::string_view kBackspace = "\x7f";
-inline const std::string kDown = std::string(runtime::control::kControlSequenceIntroducer) + "B";
-inline const std::string kPageDown =
-    std::string(runtime::control::kControlSequenceIntroducer) + "6~";
-inline const std::string kEnd = std::string(runtime::control::kControlSequenceIntroducer) + "F";
-inline const std::string kHome = std::string(runtime::control::kControlSequenceIntroducer) + "H";
-inline const std::string kPasteStart =
-    std::string(runtime::control::kControlSequenceIntroducer) + "200~";
-inline constexpr std::string_view kPasteEnd = runtime::input::kPasteEnd;
-}  // namespace keys
+// The variables by which a terminal, a multiplexer or an emulator names
+// itself beside TERM. The benchmark takes them out of its own environment
+// and of every program's, so that what a program sends is what TERM alone
+// allows.
+inline constexpr std::array<std::string_view, 16> kTerminalClaims{"TMUX",
+                                                                  "TMUX_PANE",
+                                                                  "STY",
+                                                                  "TERM_PROGRAM",
+                                                                  "TERM_PROGRAM_VERSION",
+                                                                  "VTE_VERSION",
+                                                                  "XTERM_VERSION",
+                                                                  "KITTY_WINDOW_ID",
+                                                                  "KONSOLE_VERSION",
+                                                                  "WT_SESSION",
+                                                                  "ALACRITTY_SOCKET",
+                                                                  "WEZTERM_EXECUTABLE",
+                                                                  "TERMINAL_EMULATOR",
+                                                                  "WINDOWID",
+                                                                  "COLORTERM",
+                                                                  "TERMINOLOGY"};
+
+// Takes them out of the benchmark's own environment.
+void forget_terminal_claims();
 
 // A fresh copy of the installer folder (build/disk) in a folder of its own
 // under the temporary folder: no DIR.DAT, so the screens show their defaults.
@@ -127,19 +136,41 @@ class Figures {
   public:
     void add(double value) { values_.push_back(value); }
     double median() const { return bench::median(values_); }
+    // The first and third quartiles.
+    double q1() const { return quantile(0.25); }
+    double q3() const { return quantile(0.75); }
     double min() const;
     double max() const;
     std::size_t runs() const { return values_.size(); }
     bool empty() const { return values_.empty(); }
-    // "2.14 (1.98-2.60)": the median and the spread, for the summary.
+    const std::vector<double>& values() const { return values_; }
+    // "2.14 (1.98-2.60)": the median and the quartiles, for the summary.
     std::string spread_text(int precision = 4) const;
 
   private:
+    double quantile(double q) const;
+
     std::vector<double> values_;
 };
 
-// A figure of runs, printed as "name: median unit (min a, max b, n runs)".
+// A figure of runs, printed as
+// "name: median unit (Q1 a, Q3 b, min c, max d, n runs)".
 void report(std::string_view name, const Figures& figures, std::string_view unit);
+
+// The ratios of two figures run by run (their runs taken in pairs).
+Figures ratios(const Figures& values, const Figures& bases);
+
+// The runs of `sides` programs interleaved: the sides in their order in the
+// first half of the runs (A B A B ...), in the reverse order in the second
+// (B A B A ...); `run(side)` once for each side in each run.
+template <class Run>
+void interleaved(int runs, int sides, Run&& run) {
+    for (int i = 0; i < runs; ++i) {
+        for (int k = 0; k < sides; ++k) {
+            run(i < (runs + 1) / 2 ? k : sides - 1 - k);
+        }
+    }
+}
 
 double ratio(double value, double base);
 

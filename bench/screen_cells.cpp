@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "terminal/control_sequences.h"
+#include "bench/sequences.h"
 
 namespace bench {
 
@@ -68,10 +68,9 @@ int Emulator::set_property(VTermProp property, VTermValue* value, void* user) {
 
 std::optional<bool> last_private_mode(std::string_view bytes, int mode) {
     std::optional<bool> last;
-    for (std::size_t at = bytes.find(runtime::control::kPrivateModeIntroducer);
-         at != std::string_view::npos;
-         at = bytes.find(runtime::control::kPrivateModeIntroducer, at + 1)) {
-        std::size_t end = at + runtime::control::kPrivateModeIntroducer.size();
+    for (std::size_t at = bytes.find(sequences::kPrivateMode); at != std::string_view::npos;
+         at = bytes.find(sequences::kPrivateMode, at + 1)) {
+        std::size_t end = at + sequences::kPrivateMode.size();
         bool names_mode = false;
         int parameter = 0;
         for (; end < bytes.size() &&
@@ -95,7 +94,7 @@ std::optional<bool> last_private_mode(std::string_view bytes, int mode) {
 void Emulator::feed(std::string_view bytes) {
     // libvterm keeps the wrap mode to itself: its switches are followed here,
     // after the last full reset (ESC c), which turns it on.
-    const std::size_t reset = bytes.rfind(runtime::control::kFullReset);
+    const std::size_t reset = bytes.rfind(sequences::kFullReset);
     if (reset != std::string_view::npos) {
         autowrap_ = true;
     }

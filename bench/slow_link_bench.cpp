@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/minimal_frame.h"
 #include "bench/scenes.h"
 #include "bench/screen_cells.h"
 
@@ -37,6 +38,8 @@ struct Scene {
     bench::Figures first_screen_s;
     bench::Figures lag_s;
     bench::Screen wanted;
+    // The first screen's bytes on a direct terminal.
+    std::string first_screen;
 };
 
 void draw(bench::PtyProgram& program, const Scene& scene) {
@@ -53,15 +56,17 @@ void walk_to_list(bench::PtyProgram& program, const Scene& scene) {
     }
 }
 
-// On a direct terminal, a Down at a time: the screen the Downs lead to.
-bench::Screen direct_screen(const Scene& scene) {
+// On a direct terminal, a Down at a time: the first screen's bytes and the
+// screen the Downs lead to.
+void direct_screens(Scene& scene) {
     bench::PtyProgram program(scene.command);
     draw(program, scene);
+    scene.first_screen = program.output();
     walk_to_list(program, scene);
     for (int i = 0; i < kHeldDowns; ++i) {
         bench::press(program, bench::cursor_key(program, 'B'));
     }
-    return bench::screen_after(program.output());
+    scene.wanted = bench::screen_after(program.output());
 }
 
 // One session through the link: the first screen's seconds and the lag's.
@@ -103,11 +108,13 @@ void run() {
                       2,
                       {},
                       {},
+                      {},
                       {}});
     scenes.push_back({"dialog",
                       bench::dialog_menu(copy.path(), kEntries),
                       {std::string(bench::kMenuText)},
                       0,
+                      {},
                       {},
                       {},
                       {}});
@@ -117,9 +124,10 @@ void run() {
                       0,
                       {},
                       {},
+                      {},
                       {}});
     for (auto& scene : scenes) {
-        scene.wanted = direct_screen(scene);
+        direct_screens(scene);
     }
     // The sessions wait on the line nearly all the time: they run side by
     // side, each in a child of its own on a line of its own.
@@ -141,14 +149,30 @@ void run() {
         bench::report(prefix + ".lag_after_20_held_downs", scene.lag_s, "s");
     }
     const Scene& placify = scenes[0];
+    // The line time of the smallest string that paints the first screen.
+    const double floor_bytes = static_cast<double>(bench::proven_screen_bytes(
+        placify.first_screen, bench::program_repertoire("xterm-256color")));
+    const double line_time_s = floor_bytes / kLinkBytesPerSecond;
+    bench::report("slow_link.9600.placify.first_screen.line_time_floor", line_time_s, "s");
+    bench::Figures line_time;
+    for (std::size_t i = 0; i < placify.first_screen_s.runs(); ++i) {
+        line_time.add(line_time_s);
+    }
+    const bench::Figures first_ratio = bench::ratios(placify.first_screen_s, line_time);
+    bench::report("slow_link.9600.placify.first_screen_vs_line_time_floor", first_ratio, "x");
     bench::summarize({.order = 100,
-                      .figure = "9600 baud: first screen, PLACIFY",
+                      .figure = "9600 baud: first screen, PLACIFY, vs the line time of its floor",
                       .today = seconds_text(placify.first_screen_s),
-                      .floor = "dialog " + seconds_text(scenes[1].first_screen_s) + ", whiptail " +
-                               seconds_text(scenes[2].first_screen_s),
-                      .value = placify.first_screen_s.median(),
-                      .unit = "s",
-                      .target = 1.0});
+                      .floor = "line-time floor " + std::to_string(line_time_s).substr(0, 5) +
+                               " s (" + std::to_string(static_cast<int>(floor_bytes)) +
+                               " B at 960 B/s); dialog " + seconds_text(scenes[1].first_screen_s) +
+                               ", whiptail " + seconds_text(scenes[2].first_screen_s),
+                      .value = first_ratio.median(),
+                      .unit = "x",
+                      .target = 1.05,
+                      .quartiles = std::pair{first_ratio.q1(), first_ratio.q3()},
+                      .load = {},
+                      .stable = {}});
     bench::summarize({.order = 101,
                       .figure = "9600 baud: lag after 20 held Downs, PLACIFY",
                       .today = seconds_text(placify.lag_s),
@@ -156,7 +180,10 @@ void run() {
                                seconds_text(scenes[2].lag_s),
                       .value = placify.lag_s.median(),
                       .unit = "s",
-                      .target = 0.2});
+                      .target = 0.2,
+                      .quartiles = {},
+                      .load = {},
+                      .stable = {}});
 }
 
 const bench::Registration registration{"slow_link", run};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,17 +35,31 @@ void print_summary() {
     std::stable_sort(rows().begin(), rows().end(),
                      [](const SummaryRow& a, const SummaryRow& b) { return a.order < b.order; });
     std::printf(
-        "\nSummary (median (min-max) of the runs; met when the figure is at most the target)\n\n");
-    std::printf("| figure | today | floor / peer | figure vs target | target | |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- |\n");
+        "\nSummary (times: median (Q1-Q3) of the runs, the sides interleaved on pinned "
+        "processors; met when the figure is at most the target; where the quartiles of a "
+        "ratio lie wider apart than the ratio from its target, counts that hold still beside "
+        "it)\n\n");
+    std::printf(
+        "| figure | today | floor / peer | figure vs target | target | | load | counts |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- | --- |\n");
     for (const SummaryRow& row : rows()) {
         const bool has_target = row.target > 0;
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), row.today.c_str(),
-                    row.floor.c_str(), figure_text(row.value, row.unit).c_str(),
+        std::string figure = figure_text(row.value, row.unit);
+        bool wide = false;
+        if (row.quartiles) {
+            figure += " (" + figure_text(row.quartiles->first, row.unit) + "-" +
+                      figure_text(row.quartiles->second, row.unit) + ")";
+            wide = has_target &&
+                   row.quartiles->second - row.quartiles->first > std::abs(row.value - row.target);
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(),
+                    row.today.c_str(), row.floor.c_str(), figure.c_str(),
                     has_target ? ("<= " + figure_text(row.target, row.unit)).c_str() : "-",
                     !has_target               ? "-"
                     : row.value <= row.target ? "met"
-                                              : "not met");
+                                              : "not met",
+                    row.load.empty() ? "-" : row.load.c_str(),
+                    wide && !row.stable.empty() ? row.stable.c_str() : "-");
     }
     std::fflush(stdout);
 }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "terminal/control_sequences.h"
+#include "bench/sequences.h"
 
 // The terminfo headers define a macro for every capability name: they come last.
 #include <curses.h>
@@ -34,15 +34,13 @@ std::string with_parameter(const std::string& cap, int parameter) {
 // The capability exists and gives CSI <number> <final> for a parameter.
 bool ecma_form(const char* cap, int parameter, int shown, char final) {
     return with_parameter(capability(cap), parameter) ==
-           std::string(runtime::control::kControlSequenceIntroducer) + std::to_string(shown) +
-               final;
+           std::string(sequences::kCsi) + std::to_string(shown) + std::string(1, final);
 }
 
 // The parameter of CSI <parameter> m that a colour capability gives.
 std::string sgr_parameter(const std::string& cap, int colour) {
     const std::string text = with_parameter(cap, colour);
-    if (text.size() < 4 || !text.starts_with(runtime::control::kControlSequenceIntroducer) ||
-        !text.ends_with("m")) {
+    if (text.size() < 4 || !text.starts_with(sequences::kCsi) || !text.ends_with("m")) {
         return {};
     }
     return text.substr(2, text.size() - 3);
@@ -63,12 +61,18 @@ TerminalEntry terminal_entry(const std::string& name) {
     entry.back_colour_erase = tigetflag("bce") > 0;
     if (const std::string rep = capability("rep"); !rep.empty()) {
         const char* text = tiparm(rep.c_str(), 'x', 5);
-        entry.repeat = text != nullptr &&
-                       std::string_view(text) ==
-                           "x" + std::string(runtime::control::kControlSequenceIntroducer) + "4b";
+        entry.repeat =
+            text != nullptr && std::string_view(text) == "x" + std::string(sequences::kCsi) + "4b";
     }
-    entry.clear_to_end =
-        capability("el") == std::string(runtime::control::kControlSequenceIntroducer) + "K";
+    const std::string csi(sequences::kCsi);
+    entry.clear_to_end = capability("el") == csi + "K";
+    entry.clear_below = capability("ed") == csi + "J";
+    entry.erase_characters = ecma_form("ech", 5, 5, 'X');
+    entry.reverse = capability("rev") == csi + "7m";
+    entry.enter_line_drawing = capability("smacs");
+    entry.leave_line_drawing = capability("rmacs");
+    entry.enable_line_drawing = capability("enacs");
+    entry.line_drawing_pairs = capability("acsc");
     entry.to_column = ecma_form("hpa", 4, 5, 'G');
     entry.to_row = ecma_form("vpa", 4, 5, 'd');
     entry.right = ecma_form("cuf", 5, 5, 'C');
