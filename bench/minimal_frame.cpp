@@ -17,7 +17,7 @@ namespace bench {
 
 namespace {
 
-namespace control = runtime::control;
+namespace control = runtime::terminal::control;
 
 constexpr int kCells = kRows * kColumns;
 constexpr int kImpossible = std::numeric_limits<int>::max() / 4;

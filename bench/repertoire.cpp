@@ -85,8 +85,8 @@ Repertoire repertoire_of(const TerminalEntry& entry, const Sends& sends) {
 }
 
 Sends program_sends(const std::string& type) {
-    const runtime::TerminalCapabilities caps =
-        runtime::TerminalCapabilities::from_terminfo(-1, type.c_str());
+    const runtime::terminal::TerminalCapabilities caps =
+        runtime::terminal::TerminalCapabilities::from_terminfo(-1, type.c_str());
     Sends sends;
     sends.repeat = caps.repertoire.repeats_single_bytes;
     sends.back_colour_erase = caps.repertoire.erases_in_colour;

@@ -38,9 +38,9 @@ inline constexpr std::string_view kEscape{&kEscapeCharacter, 1};
 
 // ESC [ (CSI), ESC [ ? (a DEC private mode), ESC O (SS3, application cursor
 // keys), ESC c (full reset).
-inline constexpr std::string_view kCsi = runtime::control::kControlSequenceIntroducer;
-inline constexpr std::string_view kPrivateMode = runtime::control::kPrivateModeIntroducer;
-inline constexpr std::string_view kFullReset = runtime::control::kFullReset;
+inline constexpr std::string_view kCsi = runtime::terminal::control::kControlSequenceIntroducer;
+inline constexpr std::string_view kPrivateMode = runtime::terminal::control::kPrivateModeIntroducer;
+inline constexpr std::string_view kFullReset = runtime::terminal::control::kFullReset;
 inline constexpr Joined kSs3Joined = joined({kEscape, "O"});
 inline constexpr std::string_view kSs3 = kSs3Joined.view();
 // The DEC line-drawing set as G0 (ESC ( 0), and ASCII back (ESC ( B); the
@@ -58,7 +58,7 @@ inline constexpr std::string_view kShiftIn = "\x0f";
 // attribute, the cursor hidden in the middle.
 inline constexpr Joined kDisorderJoined =
     joined({kCsi, "1;3;4;5;7;9;31;42mdisorder", kCsi, "12;30Hmore of it", kCsi, "25;70Hend",
-            runtime::control::kHideCursor, kCsi, "8;8H"});
+            runtime::terminal::control::kHideCursor, kCsi, "8;8H"});
 inline constexpr std::string_view kDisorder = kDisorderJoined.view();
 
 }  // namespace bench::sequences

@@ -26,7 +26,8 @@ void check(const runtime::Event& event) {
         }
     } else if (const auto* paste = std::get_if<PasteEvent>(&event)) {
         // Every LF may have become CR LF, nothing more.
-        if (paste->text.empty() || paste->text.size() > 2 * InputDecoder::kMaxPasteBytes) {
+        if (paste->text.empty() ||
+            paste->text.size() > 2 * terminal::InputDecoder::kMaxPasteBytes) {
             std::abort();
         }
     } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
@@ -46,7 +47,7 @@ char as_char(char32_t code) {
 // the C1 byte, the C1 control in UTF-8), its body the bytes that do not end
 // it, and one of its terminators.
 std::string control_string(std::uint8_t form, std::string_view body) {
-    using namespace runtime::input;
+    using namespace runtime::terminal::input;
     constexpr std::array<std::uint8_t, 5> kIntroducers = {kOsc, kDcs, kApc, kPm, kSos};
     const std::uint8_t introducer = kIntroducers[form % kIntroducers.size()];
     const char c1 = as_char(introducer + kC1Offset);
@@ -102,8 +103,8 @@ void check_control_strings(const std::uint8_t* data, std::size_t size) {
         at += 2 + length;
     }
     // In pieces, each well within a sequence's time-out of the last.
-    runtime::InputDecoder decoder;
-    runtime::InputDecoder::TimePoint now{};
+    runtime::terminal::InputDecoder decoder;
+    runtime::terminal::InputDecoder::TimePoint now{};
     std::vector<runtime::Event> events;
     for (std::size_t at = 0, piece = 0; at < bytes.size(); ++piece) {
         const std::uint8_t pace = size > 0 ? data[piece % size] : 0;
@@ -128,8 +129,8 @@ void check_control_strings(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace std::chrono_literals;
-    runtime::InputDecoder decoder;
-    runtime::InputDecoder::TimePoint now{};
+    runtime::terminal::InputDecoder decoder;
+    runtime::terminal::InputDecoder::TimePoint now{};
     std::size_t at = 0;
     // Each chunk: a byte of pace (how long since the last one, how many bytes
     // follow), then the bytes.

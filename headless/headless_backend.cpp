@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-namespace runtime {
+namespace runtime::headless {
 
 namespace {
 
@@ -119,4 +119,4 @@ int HeadlessBackend::releases() const {
     return releases_;
 }
 
-}  // namespace runtime
+}  // namespace runtime::headless

@@ -8,7 +8,7 @@
 
 #include "screen/backend.h"
 
-namespace runtime {
+namespace runtime::headless {
 
 // The backend of tests: input comes from a queue the test fills, and the
 // screen is a copy of the last frame. The program runs on its own thread; the
@@ -56,4 +56,4 @@ class HeadlessBackend : public Backend {
     int releases_ = 0;
 };
 
-}  // namespace runtime
+}  // namespace runtime::headless

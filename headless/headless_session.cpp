@@ -6,7 +6,7 @@
 
 #include "headless/headless_backend.h"
 
-namespace runtime {
+namespace runtime::headless {
 namespace {
 
 KeyEvent key_of_byte(std::uint8_t byte) {
@@ -184,4 +184,4 @@ int HeadlessSession::releases() const {
     return impl_->backend.releases();
 }
 
-}  // namespace runtime
+}  // namespace runtime::headless

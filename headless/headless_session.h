@@ -12,7 +12,7 @@
 #include "screen/event.h"
 #include "screen/screen_buffer.h"
 
-namespace runtime {
+namespace runtime::headless {
 
 // Runs a real program (its start-up form) on the headless backend, for tests.
 // The program runs on its own thread, but never at the same time as the test:
@@ -77,4 +77,4 @@ class HeadlessSession {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace runtime
+}  // namespace runtime::headless

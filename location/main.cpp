@@ -4,8 +4,8 @@
 #include "program/unattended_main.h"
 
 int main() {
-    if (runtime::unattended_requested()) {
-        return runtime::run_unattended(location::install_unattended);
+    if (runtime::program::unattended_requested()) {
+        return runtime::program::run_unattended(location::install_unattended);
     }
-    return runtime::run_on_terminal<location::Installd>();
+    return runtime::program::run_on_terminal<location::Installd>();
 }

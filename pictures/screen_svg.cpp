@@ -7,7 +7,7 @@
 #include "pictures/svg_box_lines.h"
 #include "screen/display_charset.h"
 
-namespace runtime {
+namespace runtime::pictures {
 namespace {
 
 constexpr int kWidth = kScreenWidth * kSvgCellWidth;
@@ -200,4 +200,4 @@ std::string screen_to_svg(const ScreenBuffer& screen) {
     return out;
 }
 
-}  // namespace runtime
+}  // namespace runtime::pictures

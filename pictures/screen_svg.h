@@ -6,7 +6,7 @@
 #include "screen/colour.h"
 #include "screen/screen_buffer.h"
 
-namespace runtime {
+namespace runtime::pictures {
 
 // The size of one character cell in the picture, in pixels.
 inline constexpr int kSvgCellWidth = 10;
@@ -21,4 +21,4 @@ std::string_view svg_colour(Colour colour);
 // join from cell to cell, and the text cursor as an underline.
 std::string screen_to_svg(const ScreenBuffer& screen);
 
-}  // namespace runtime
+}  // namespace runtime::pictures

@@ -8,7 +8,7 @@
 
 #include "pictures/screen_svg.h"
 
-namespace runtime {
+namespace runtime::pictures {
 namespace {
 
 // A double line is two lines this far either side of the cell's centre line.
@@ -127,4 +127,4 @@ std::vector<Polyline> box_lines(char32_t ch, int left, int top) {
     return lines;
 }
 
-}  // namespace runtime
+}  // namespace runtime::pictures

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace runtime {
+namespace runtime::pictures {
 
 struct Pixel {
     int x;
@@ -22,4 +22,4 @@ bool is_box_drawing(char32_t ch);
 // glyphs draw them.
 std::vector<Polyline> box_lines(char32_t ch, int left, int top);
 
-}  // namespace runtime
+}  // namespace runtime::pictures

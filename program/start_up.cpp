@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace runtime {
+namespace runtime::program {
 
 std::unique_ptr<dos::HostDos> dos_from_environment() {
     try {
@@ -23,4 +23,4 @@ void error_line(std::string_view text) {
     std::fflush(stderr);
 }
 
-}  // namespace runtime
+}  // namespace runtime::program

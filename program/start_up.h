@@ -5,7 +5,7 @@
 
 #include "dos/host_dos.h"
 
-namespace runtime {
+namespace runtime::program {
 
 // The DOS services of a program's main, with a screen or without, made from
 // DOS_DRIVES and the current folder. A configuration that is not sound is
@@ -15,4 +15,4 @@ std::unique_ptr<dos::HostDos> dos_from_environment();
 // One line on stderr, after the program's name.
 void error_line(std::string_view text);
 
-}  // namespace runtime
+}  // namespace runtime::program

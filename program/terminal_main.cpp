@@ -18,7 +18,7 @@
 #include "program/start_up.h"
 #include "terminal/terminal_backend.h"
 
-namespace runtime {
+namespace runtime::program {
 namespace {
 
 // The mark of a form program in its file (see form_program_note.h): a note
@@ -45,13 +45,13 @@ constexpr FormProgramNote form_program_note() {
 // so that the signals that end the program reach the interpreter too.
 class InterpreterWatch : public dos::ChildWatch {
   public:
-    explicit InterpreterWatch(TerminalBackend& backend)
+    explicit InterpreterWatch(terminal::TerminalBackend& backend)
         : ChildWatch(backend.signals_with_handlers()), backend_(backend) {}
     void started(pid_t child) override { backend_.child_started(child); }
     void ended(int signal_number) override { backend_.child_ended(signal_number); }
 
   private:
-    TerminalBackend& backend_;
+    terminal::TerminalBackend& backend_;
 };
 
 }  // namespace
@@ -66,12 +66,13 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
     if (!dos) {
         return 1;
     }
-    const TerminalCapabilities capabilities = TerminalCapabilities::from_terminfo(STDOUT_FILENO);
+    const terminal::TerminalCapabilities capabilities =
+        terminal::TerminalCapabilities::from_terminfo(STDOUT_FILENO);
     if (capabilities.unusable) {
         error_line(*capabilities.unusable);
         return 1;
     }
-    std::optional<TerminalBackend> backend;
+    std::optional<terminal::TerminalBackend> backend;
     try {
         backend.emplace(STDIN_FILENO, STDOUT_FILENO, capabilities,
                         DisplayCharset::from_environment(capabilities.line_drawing_set));
@@ -95,4 +96,4 @@ int run_on_terminal(const std::function<int(Application&)>& run) {
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::program

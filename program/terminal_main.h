@@ -4,7 +4,7 @@
 
 #include "forms/application.h"
 
-namespace runtime {
+namespace runtime::program {
 
 // The main of a program on the user's terminal: standard input and output
 // must be terminals that can place the cursor and DOS_DRIVES must be sound
@@ -17,4 +17,4 @@ int run_on_terminal() {
     return run_on_terminal([](Application& app) { return app.run<StartForm>(); });
 }
 
-}  // namespace runtime
+}  // namespace runtime::program

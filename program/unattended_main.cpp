@@ -13,7 +13,7 @@
 #include "dos/run_error.h"
 #include "program/start_up.h"
 
-namespace runtime {
+namespace runtime::program {
 namespace {
 
 // The display of a program that nobody watches: nothing is shown and no input
@@ -83,4 +83,4 @@ int run_unattended_on(dos::Services& dos, const std::function<int(Application&)>
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::program

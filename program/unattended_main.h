@@ -5,7 +5,7 @@
 #include "dos/services.h"
 #include "forms/application.h"
 
-namespace runtime {
+namespace runtime::program {
 
 // Whether the environment asks for the installation without screens:
 // INSTALLER_UNATTENDED is exactly "1". Unset, empty or any other value leaves
@@ -31,4 +31,4 @@ int run_unattended(const std::function<int(Application&)>& run);
 // The same on DOS services already made.
 int run_unattended_on(dos::Services& dos, const std::function<int(Application&)>& run);
 
-}  // namespace runtime
+}  // namespace runtime::program

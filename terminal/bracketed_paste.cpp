@@ -6,7 +6,7 @@
 #include "terminal/input_sequences.h"
 #include "terminal/utf8_stepper.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 using input::kPasteEnd;
 
@@ -98,4 +98,4 @@ std::string paste_to_cp850(std::string_view utf8) {
     return text;
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

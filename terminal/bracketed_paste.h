@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime {
+namespace runtime::terminal {
 
 // The body of one bracketed paste, taken a byte at a time up to its end
 // marker ESC [ 201 ~. The terminal sends the text as it is, so only that
@@ -35,4 +35,4 @@ class BracketedPaste {
 // characters the code page lacks are dropped.
 std::string paste_to_cp850(std::string_view utf8);
 
-}  // namespace runtime
+}  // namespace runtime::terminal

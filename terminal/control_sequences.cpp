@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace runtime::control {
+namespace runtime::terminal::control {
 namespace {
 
 constexpr std::string_view kIntroducer = kControlSequenceIntroducer;
@@ -147,4 +147,4 @@ std::string_view bracketed_paste(bool on) {
     return on ? "\x1b[?2004h" : "\x1b[?2004l";
 }
 
-}  // namespace runtime::control
+}  // namespace runtime::terminal::control

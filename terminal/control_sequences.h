@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime::control {
+namespace runtime::terminal::control {
 
 // Every control string the run time sends to the terminal is built here:
 // the ECMA-48 and xterm sequences below, and the strings of the terminfo
@@ -89,4 +89,4 @@ std::string mouse_reports(bool on, bool sgr);
 // Pasted text between markers (2004).
 std::string_view bracketed_paste(bool on);
 
-}  // namespace runtime::control
+}  // namespace runtime::terminal::control

@@ -6,7 +6,7 @@
 #include "terminal/input_sequences.h"
 #include "terminal/key_sequences.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 // Longer parameter strings are no sequence any terminal sends.
@@ -513,4 +513,4 @@ void InputDecoder::mouse(int code, int column, int row, bool release) {
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -12,7 +12,7 @@
 #include "terminal/mouse_tracker.h"
 #include "terminal/utf8_stepper.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // Turns the bytes a terminal sends into key, mouse and paste events. A pure
 // push parser: bytes go in with the time they arrived, events come out; the
@@ -123,4 +123,4 @@ class InputDecoder {
     std::vector<Event> out_;
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

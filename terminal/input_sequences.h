@@ -5,7 +5,7 @@
 
 #include "screen/event.h"
 
-namespace runtime::input {
+namespace runtime::terminal::input {
 
 // The reader's vocabulary, beside the writer's in control_sequences.h: the
 // bytes that open and mark every sequence the input decoder recognises. The
@@ -64,4 +64,4 @@ inline constexpr std::uint8_t kUrxvtMouse = 'M';
 inline constexpr int kPasteStart = 200;
 inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 
-}  // namespace runtime::input
+}  // namespace runtime::terminal::input

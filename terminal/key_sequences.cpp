@@ -4,7 +4,7 @@
 
 #include "terminal/input_sequences.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 // Larger numbers are no key any terminal sends; the cap keeps them from overflowing.
@@ -123,4 +123,4 @@ std::optional<Key> tilde_key(int code) {
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

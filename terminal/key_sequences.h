@@ -8,7 +8,7 @@
 
 #include "screen/event.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // The numbers of a sequence's parameter string such as "1;5"; a field left
 // empty takes the fallback the sequence gives it.
@@ -51,4 +51,4 @@ std::optional<Key> rxvt_arrow(std::uint8_t final_byte);
 // VT220 editing keys, ESC [ n ~ (xterm, tmux, the Linux console, rxvt).
 std::optional<Key> tilde_key(int code);
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace runtime {
+namespace runtime::terminal {
 
 long LineTime::paced_bits_per_second(speed_t speed) {
     struct Speed {
@@ -41,4 +41,4 @@ bool LineTime::busy(TimePoint now) const {
     return free_at_ - now > kMargin;
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

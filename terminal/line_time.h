@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace runtime {
+namespace runtime::terminal {
 
 // When the bytes written to a terminal will have left its line, reckoned
 // from the output speed the terminal declares: 10 bits a byte (start, 8 data,
@@ -35,4 +35,4 @@ class LineTime {
     TimePoint free_at_{};
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 constexpr int kButtonBits = 3;
@@ -83,4 +83,4 @@ std::optional<MouseEvent> MouseTracker::press(int button, int x, int y, TimePoin
                       .clicks = is_double ? 2 : 1};
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -6,7 +6,7 @@
 #include "screen/event.h"
 #include "screen/screen_buffer.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // Turns the terminal's mouse reports into mouse events. It remembers the held
 // button, because legacy releases and some drags do not name it, and the last
@@ -49,4 +49,4 @@ class MouseTracker {
 // those say "button 3" for a release and do not name the button released.
 bool is_legacy_release(int code);
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -4,7 +4,7 @@
 
 #include "terminal/terminal_session.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 bool is_blank(std::uint8_t ch) {
@@ -116,4 +116,4 @@ std::optional<ScreenView> screen_view(TerminalSize size, const ScreenBuffer& scr
     return ScreenView{.origin = {left, -first_row}, .first_row = first_row, .rows = rows};
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -4,7 +4,7 @@
 
 #include "screen/screen_buffer.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 struct TerminalSize;
 
@@ -58,4 +58,4 @@ int rows_needed(const ScreenBuffer& screen);
 // counts as large enough.
 std::optional<ScreenView> screen_view(TerminalSize size, const ScreenBuffer& screen);
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -13,7 +13,7 @@
 #include "base/host_io.h"
 #include "terminal/control_sequences.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 // Bytes taken in by one read.
@@ -421,4 +421,4 @@ void TerminalBackend::release() {
     decoder_.reset();
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -15,7 +15,7 @@
 #include "terminal/terminal_output.h"
 #include "terminal/terminal_session.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // The user's terminal as the screen and the input of the forms. The 80 x 25
 // screen stands in the middle of a larger terminal, and a terminal with fewer
@@ -139,4 +139,4 @@ class TerminalBackend : public Backend {
 // longer than the width is cut).
 std::vector<std::string> size_notice(TerminalSize size, int rows_needed);
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -6,7 +6,7 @@
 // Last: it defines every capability name as a macro.
 #include <term.h>
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 // terminfo's string, or null when the entry lacks or cancels it.
@@ -341,4 +341,4 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
     return caps;
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -7,7 +7,7 @@
 
 #include "terminal/control_sequences.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // How the sixteen colours are named to the terminal.
 enum class Palette : std::uint8_t {
@@ -166,4 +166,4 @@ struct TerminalCapabilities {
                                              bool inside_tmux);
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -9,7 +9,7 @@
 #include "terminal/control_sequences.h"
 #include "terminal/vga_palette.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 // DOS numbers red 4 and blue 1; ANSI the other way round.
@@ -560,4 +560,4 @@ void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& 
     }
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

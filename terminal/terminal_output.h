@@ -12,7 +12,7 @@
 #include "terminal/terminal_capabilities.h"
 #include "terminal/terminal_session.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // How a pen names its colours in SGR.
 enum class PenColours : std::uint8_t {
@@ -117,4 +117,4 @@ class TerminalOutput {
     bool cursor_left_shown_ = false;  // shown, and left alone: see leave_cursor_shown()
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

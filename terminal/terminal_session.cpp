@@ -15,7 +15,7 @@
 
 #include "terminal/control_sequences.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 static_assert(sizeof(pid_t) <= sizeof(sig_atomic_t), "a handler reads the child's id whole");
@@ -548,4 +548,4 @@ bool TerminalSession::take_wake() {
     return woken;
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -10,7 +10,7 @@
 
 #include "terminal/terminal_capabilities.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 struct TerminalSize {
     int columns = 0;
@@ -123,4 +123,4 @@ class TerminalSession {
     sigset_t handled_{};
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

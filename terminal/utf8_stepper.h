@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace runtime {
+namespace runtime::terminal {
 
 // Decodes UTF-8 one byte at a time: start() at a byte of 0x80 or more, then
 // next() for each following byte until it reports the character or a fault
@@ -49,4 +49,4 @@ class Utf8Stepper {
     char32_t min_ = 0;
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

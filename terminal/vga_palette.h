@@ -5,7 +5,7 @@
 
 #include "screen/colour.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // The sixteen colours as the VGA text mode shows them, 0xRRGGBB by DOS number.
 constexpr std::array<std::uint32_t, 16> kVgaColours = {
@@ -74,4 +74,4 @@ constexpr int fixed_index(Colour colour) {
     return kFixedIndexOfDos.at(static_cast<std::size_t>(colour));
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

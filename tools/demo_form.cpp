@@ -90,7 +90,7 @@ class CrashingDemo : public Demo {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "crash") == 0) {
-        return runtime::run_on_terminal<CrashingDemo>();
+        return runtime::program::run_on_terminal<CrashingDemo>();
     }
-    return runtime::run_on_terminal<Demo>();
+    return runtime::program::run_on_terminal<Demo>();
 }

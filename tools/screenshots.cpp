@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using runtime::HeadlessSession;
+using runtime::headless::HeadlessSession;
 
 // A folder of its own under the temporary folder, removed with all it holds.
 class TempFolder {
@@ -96,7 +96,7 @@ void write_picture(const HeadlessSession& session, const fs::path& file) {
     fs::path partial = file;
     partial += ".partial";
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << runtime::screen_to_svg(session.screen());
+    out << runtime::pictures::screen_to_svg(session.screen());
     out.close();
     if (!out) {
         throw std::runtime_error("cannot write " + partial.string());

@@ -4,10 +4,10 @@
 #include "welcome/welcome.h"
 
 int main() {
-    if (runtime::unattended_requested()) {
+    if (runtime::program::unattended_requested()) {
         // OK at once, with nothing shown.
-        return runtime::run_unattended(
+        return runtime::program::run_unattended(
             [](runtime::Application& app) -> int { common::hand_over(app, "PLACIFY"); });
     }
-    return runtime::run_on_terminal<welcome::Welcome>();
+    return runtime::program::run_on_terminal<welcome::Welcome>();
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace control = runtime::control;
+namespace control = runtime::terminal::control;
 
 constexpr std::size_t kColumns = 80;
 constexpr std::size_t kRows = 25;

@@ -532,7 +532,7 @@ class DirListOnHostFoldersTest : public ::testing::Test {
 };
 
 TEST_F(DirListOnHostFoldersTest, ShowsTheFoldersOfTheCurrentDirectory) {
-    runtime::HeadlessSession session(*host);
+    runtime::headless::HeadlessSession session(*host);
     session.start<ListsForm>();
     EXPECT_EQ(session.app().find<ListsForm>()->dir1.path(), "C:\\FOO");
     std::vector<std::string> rows;
@@ -563,7 +563,7 @@ TEST_F(DirListOnHostFoldersTest, AssigningThePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        runtime::HeadlessBackend backend;
+        runtime::headless::HeadlessBackend backend;
         runtime::Application app(backend, *host);
         ListsForm& form = app.load<ListsForm>();
         EXPECT_EQ(error_of([&] { form.dir1.set_path(c.value); }), c.error);
@@ -577,7 +577,7 @@ using testing_support::wait_until_settled;
 TEST_F(DirListOnHostFoldersTest, AFolderChangedOnDiskIsShownAfreshOnAnUnchangedPath) {
     const std::filesystem::path foo = root / "c" / "foo";
     wait_until_settled(*host, "C:\\FOO");
-    runtime::HeadlessBackend backend;
+    runtime::headless::HeadlessBackend backend;
     runtime::Application app(backend, *host);
     ListsForm& form = app.load<ListsForm>();
     form.dir1.set_path("C:\\FOO");
@@ -635,7 +635,7 @@ TEST_F(DirListOnHostFoldersTest, AFolderChangedWithinTheClockTickIsListedAgain) 
 }
 
 TEST_F(DirListOnHostFoldersTest, AFloppyReadsOnceItsDiskIsIn) {
-    runtime::HeadlessBackend backend;
+    runtime::headless::HeadlessBackend backend;
     runtime::Application app(backend, *host);
     ListsForm& form = app.load<ListsForm>();
     EXPECT_THROW(form.dir1.set_path("A:"), dos::RunError);
@@ -672,7 +672,7 @@ TEST_P(DirListOnCoarseTimesTest, AFolderMadeWithinTheGranularityOfTheLastChangeS
     d_drive.letter = 'D';
     d_drive.host_root = d.path();
     dos::HostDos host({c_drive, d_drive}, install);
-    runtime::HeadlessBackend backend;
+    runtime::headless::HeadlessBackend backend;
     runtime::Application app(backend, host);
     ListsForm& form = app.load<ListsForm>();
 

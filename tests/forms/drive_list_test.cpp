@@ -316,7 +316,7 @@ class BottomDriveForm : public runtime::Form {
 };
 
 TEST_F(DriveListTest, DropDownOnTheLastRowOpensAbove) {
-    session = std::make_unique<runtime::HeadlessSession>(dos);
+    session = std::make_unique<runtime::headless::HeadlessSession>(dos);
     session->start<BottomDriveForm>();
     session->click(19, 24);
     EXPECT_EQ(session->row(19).substr(0, 2), "\xC4\xC4") << "the border above";

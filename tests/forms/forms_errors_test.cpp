@@ -14,8 +14,8 @@ namespace {
 using forms_demo::FakeDos;
 using forms_demo::Main;
 using runtime::Colour;
-using runtime::HeadlessSession;
 using runtime::Key;
+using runtime::headless::HeadlessSession;
 using Log = std::vector<std::string>;
 
 // A start-up form whose Load fails.

@@ -11,8 +11,8 @@ namespace {
 
 using forms_demo::FakeDos;
 using forms_demo::Main;
-using runtime::HeadlessSession;
 using runtime::Key;
+using runtime::headless::HeadlessSession;
 using Log = std::vector<std::string>;
 
 class FormsFocus : public ::testing::Test {

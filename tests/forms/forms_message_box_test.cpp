@@ -12,10 +12,10 @@ namespace {
 
 using forms_demo::FakeDos;
 using forms_demo::Main;
-using runtime::HeadlessSession;
 using runtime::Key;
 using runtime::MessageBoxForm;
 using runtime::Rect;
+using runtime::headless::HeadlessSession;
 using Lines = std::vector<std::string>;
 
 TEST(MessageBoxLines, SplitAtCrLfAndCrLf) {

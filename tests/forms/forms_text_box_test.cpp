@@ -11,8 +11,8 @@ namespace {
 
 using forms_demo::FakeDos;
 using runtime::Colour;
-using runtime::HeadlessSession;
 using runtime::Key;
+using runtime::headless::HeadlessSession;
 using Log = std::vector<std::string>;
 
 // A path box, a target box and OK, in the way the location screen uses them.

@@ -233,15 +233,15 @@ class ListsTest : public ::testing::Test {
         return app->load<ListsForm>();
     }
     ListsForm& started_form() {
-        session = std::make_unique<runtime::HeadlessSession>(dos);
+        session = std::make_unique<runtime::headless::HeadlessSession>(dos);
         session->start<ListsForm>();
         return *session->app().find<ListsForm>();
     }
 
     FakeDos dos;
-    runtime::HeadlessBackend backend;
+    runtime::headless::HeadlessBackend backend;
     std::unique_ptr<runtime::Application> app;
-    std::unique_ptr<runtime::HeadlessSession> session;
+    std::unique_ptr<runtime::headless::HeadlessSession> session;
 };
 
 }  // namespace lists_test

@@ -8,9 +8,9 @@
 
 namespace {
 
-using runtime::HeadlessSession;
 using runtime::Key;
 using runtime::Point;
+using runtime::headless::HeadlessSession;
 using text_box_demo::Boxes;
 using text_box_demo::Fixed;
 

@@ -10,10 +10,10 @@
 namespace {
 
 using runtime::Event;
-using runtime::HeadlessSession;
 using runtime::Key;
 using runtime::KeyEvent;
 using runtime::Point;
+using runtime::headless::HeadlessSession;
 using text_box_demo::Boxes;
 
 KeyEvent press(Key key, bool ctrl = false) {

@@ -10,10 +10,10 @@
 namespace {
 
 using runtime::Colour;
-using runtime::HeadlessSession;
 using runtime::Key;
 using runtime::MouseAction;
 using runtime::MouseEvent;
+using runtime::headless::HeadlessSession;
 using text_box_demo::Boxes;
 using text_box_demo::kPageBar;
 using text_box_demo::kPageTop;

@@ -24,7 +24,7 @@ struct Stop {
     bool shown;
 };
 
-void expect_cursor_at(runtime::HeadlessSession& session, const Stop& stop) {
+void expect_cursor_at(runtime::headless::HeadlessSession& session, const Stop& stop) {
     const runtime::ScreenBuffer& screen = session.screen();
     ASSERT_TRUE(screen.focus_cell.has_value()) << stop.control;
     EXPECT_EQ(*screen.focus_cell, stop.cell) << stop.control;

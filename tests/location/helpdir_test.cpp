@@ -86,7 +86,7 @@ class HelpdirTest : public ::testing::Test {
 
     testing_support::TempFolder folder_;
     dos::HostDos dos_;
-    runtime::HeadlessSession session_{dos_};
+    runtime::headless::HeadlessSession session_{dos_};
     int changes_ = 0;
 };
 
@@ -113,8 +113,9 @@ TEST_F(HelpdirTest, OpensAtItsDesignPlaceWithTheFocusOnTheTextFromItsFirstLine) 
 
 struct EditCase {
     const char* name;
-    std::function<void(runtime::HeadlessSession&)> go_there;  // where the caret goes first
-    std::function<void(runtime::HeadlessSession&)> edit;
+    std::function<void(runtime::headless::HeadlessSession&)>
+        go_there;  // where the caret goes first
+    std::function<void(runtime::headless::HeadlessSession&)> edit;
     int edits = 1;  // how many times the user changes the text
 };
 void PrintTo(const EditCase& c, std::ostream* os) {
@@ -136,15 +137,15 @@ TEST_P(HelpdirEdit, IsUndoneAtOnceWithoutAnEndlessChainOfChanges) {
     EXPECT_FALSE(session_.ended());
 }
 
-const auto nowhere = [](runtime::HeadlessSession&) {};
-const auto paragraph_break = [](runtime::HeadlessSession& s) {
+const auto nowhere = [](runtime::headless::HeadlessSession&) {};
+const auto paragraph_break = [](runtime::headless::HeadlessSession& s) {
     // The end of line 9, the last line of the first paragraph.
     for (int i = 0; i < 8; ++i) {
         s.press(Key::Down);
     }
     s.press(Key::End);
 };
-const auto last_line_end = [](runtime::HeadlessSession& s) {
+const auto last_line_end = [](runtime::headless::HeadlessSession& s) {
     s.press(Key::End, false, false, true);
 };
 
@@ -178,7 +179,7 @@ TEST_F(HelpdirTest, SeveralEditsInARowAreEachUndone) {
 
 struct ScrollCase {
     const char* name;
-    std::function<void(runtime::HeadlessSession&)> scroll_down_once;
+    std::function<void(runtime::headless::HeadlessSession&)> scroll_down_once;
 };
 void PrintTo(const ScrollCase& c, std::ostream* os) {
     *os << c.name;

@@ -162,9 +162,11 @@ TEST_F(InstalldScreenTest, TheFirstRowsShowUnderEveryWindowOnFewerRows) {
         EXPECT_EQ(testing_support::first_row_shown(session().screen(), 23), 0);
         EXPECT_EQ(testing_support::first_row_shown(session().screen(), 22), -1);
     };
-    EXPECT_TRUE(runtime::row_is_background(session().screen(), runtime::kScreenHeight - 1));
-    EXPECT_TRUE(runtime::row_is_blank(session().screen(), runtime::kScreenHeight - 2));
-    EXPECT_FALSE(runtime::row_is_background(session().screen(), runtime::kScreenHeight - 2));
+    EXPECT_TRUE(
+        runtime::terminal::row_is_background(session().screen(), runtime::kScreenHeight - 1));
+    EXPECT_TRUE(runtime::terminal::row_is_blank(session().screen(), runtime::kScreenHeight - 2));
+    EXPECT_FALSE(
+        runtime::terminal::row_is_background(session().screen(), runtime::kScreenHeight - 2));
     expect_first_rows();
     commit_with_target("");
     ASSERT_TRUE(message_shown("For Example"));

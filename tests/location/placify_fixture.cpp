@@ -136,7 +136,7 @@ void PlacifyTest::start() {
 }
 
 void PlacifyTest::start_on(dos::Services& services) {
-    session_ = std::make_unique<runtime::HeadlessSession>(services);
+    session_ = std::make_unique<runtime::headless::HeadlessSession>(services);
     session_->start<Installd>();
 }
 

@@ -57,7 +57,7 @@ class PlacifyTest : public ::testing::Test {
     // Starts the program on host_dos(), or on services standing in front of it.
     void start();
     void start_on(dos::Services& services);
-    runtime::HeadlessSession& session() { return *session_; }
+    runtime::headless::HeadlessSession& session() { return *session_; }
     Installd& form();
 
     // Clicks the middle of a control.
@@ -73,7 +73,7 @@ class PlacifyTest : public ::testing::Test {
     std::filesystem::path previous_cwd_;
     std::vector<dos::Drive> drives_;
     std::unique_ptr<dos::HostDos> dos_;
-    std::unique_ptr<runtime::HeadlessSession> session_;
+    std::unique_ptr<runtime::headless::HeadlessSession> session_;
 };
 
 }  // namespace location::testing

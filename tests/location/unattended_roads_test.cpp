@@ -114,7 +114,7 @@ TEST_P(UnattendedRoadTest, WritesWhatOkOnTheScreenWrites) {
     std::optional<dos::ProgramFile> chained;
     ::testing::internal::CaptureStderr();
     const int code =
-        runtime::run_unattended_on(unattended_.host_dos(), [&](runtime::Application& app) {
+        runtime::program::run_unattended_on(unattended_.host_dos(), [&](runtime::Application& app) {
             app.set_launcher([&](const dos::ProgramFile& program) { chained = program; });
             return install_unattended(app);
         });

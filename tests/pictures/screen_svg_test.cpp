@@ -9,7 +9,7 @@
 
 #include "screen/glyphs.h"
 
-namespace runtime {
+namespace runtime::pictures {
 namespace {
 
 struct RectElement {
@@ -217,4 +217,4 @@ TEST(ScreenToSvg, CursorIsAnUnderlineInTheCellsForeground) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::pictures

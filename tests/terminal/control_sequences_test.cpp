@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace runtime::control {
+namespace runtime::terminal::control {
 namespace {
 
 TEST(ControlSequences, CursorMovesLeaveOutWhatTheTerminalTakesAsOne) {
@@ -74,4 +74,4 @@ TEST(ControlSequences, FollowingPrivateModesOfOneKindAreJoined) {
 }
 
 }  // namespace
-}  // namespace runtime::control
+}  // namespace runtime::terminal::control

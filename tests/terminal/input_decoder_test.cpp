@@ -24,6 +24,10 @@ void PrintTo(const PasteEvent& e, std::ostream* os) {
     *os << "Paste(" << e.text.size() << " bytes: " << e.text.substr(0, 40) << ")";
 }
 
+}  // namespace runtime
+
+namespace runtime::terminal {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -524,4 +528,4 @@ TEST(InputDecoder, RecoversFromAnyGarbage) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

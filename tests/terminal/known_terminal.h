@@ -6,7 +6,7 @@
 
 #include "tests/support/env_guard.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // For one scope, an environment in which no multiplexer or emulator makes
 // itself known (no TMUX, STY, TERM_PROGRAM, VTE_VERSION and the like), as over
@@ -25,4 +25,4 @@ class KnownTerminalGuard {
     std::list<testing_support::EnvGuard> guards_;
 };
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 using std::chrono::milliseconds;
@@ -56,4 +56,4 @@ TEST(LineTime, AFastOrUnknownSpeedNeverMakesTheLineBusy) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

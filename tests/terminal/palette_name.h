@@ -2,7 +2,7 @@
 
 #include "terminal/terminal_capabilities.h"
 
-namespace runtime {
+namespace runtime::terminal {
 
 // How a test names a palette in its failure messages.
 inline const char* name_of(Palette palette) {
@@ -17,4 +17,4 @@ inline const char* name_of(Palette palette) {
     return "?";
 }
 
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -4,7 +4,7 @@
 
 #include "terminal/terminal_session.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 constexpr int kLast = kScreenHeight - 1;
@@ -258,4 +258,4 @@ TEST(RowsNeeded, FromTheFirstToTheLastRowToRead) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -10,7 +10,7 @@
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_model.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 using namespace std::chrono_literals;
@@ -542,4 +542,4 @@ TEST(SizeNotice, WrapsWordsToTheTerminalWidth) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

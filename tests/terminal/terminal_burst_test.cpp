@@ -27,7 +27,7 @@
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_model.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 constexpr int kDowns = 20;
@@ -85,7 +85,7 @@ struct Headless {
 
 Headless headless(const Drives& drives, int downs, int ups = 0) {
     dos::HostDos dos(drives.list(), drives.installer_folder());
-    HeadlessSession session(dos);
+    headless::HeadlessSession session(dos);
     session.start<location::Installd>();
     session.press(Key::Tab);
     session.press(Key::Tab);
@@ -370,4 +370,4 @@ TEST(TerminalBurst, AtALowDeclaredSpeedKeysTypedWhileAFrameIsOnTheLineShareTheNe
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -14,7 +14,7 @@
 #include "tests/terminal/known_terminal.h"
 #include "tests/terminal/palette_name.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 using testing_support::EnvGuard;
@@ -253,4 +253,4 @@ TEST(TerminalCapabilities, TrustedLineDrawingKeepsWholePairs) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

@@ -17,7 +17,7 @@
 #include "tests/terminal/palette_name.h"
 #include "tests/terminal/terminal_model.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 using Encoding = DisplayCharset::Encoding;
@@ -954,4 +954,4 @@ TEST(TerminalOutput, CursorOffTheScreenIsHidden) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

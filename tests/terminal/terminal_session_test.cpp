@@ -22,7 +22,7 @@
 #include "tests/support/child_process.h"
 #include "tests/terminal/pty.h"
 
-namespace runtime {
+namespace runtime::terminal {
 namespace {
 
 TerminalCapabilities xterm_like() {
@@ -634,4 +634,4 @@ TEST(TerminalCapabilities, Ecma48CursorPositionForms) {
 }
 
 }  // namespace
-}  // namespace runtime
+}  // namespace runtime::terminal

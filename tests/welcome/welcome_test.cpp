@@ -40,10 +40,10 @@ class WelcomeTest : public ::testing::Test {
                                                                     .network_name = "",
                                                                     .host_root = folder_.path()}},
                                            folder_ / "INSTALL");
-        session_ = std::make_unique<runtime::HeadlessSession>(*dos_);
+        session_ = std::make_unique<runtime::headless::HeadlessSession>(*dos_);
         session_->start<Welcome>();
     }
-    runtime::HeadlessSession& session() { return *session_; }
+    runtime::headless::HeadlessSession& session() { return *session_; }
     Welcome& form() { return *session_->app().find<Welcome>(); }
     void click(const runtime::Control& control) {
         const runtime::Rect r = control.bounds();
@@ -63,7 +63,7 @@ class WelcomeTest : public ::testing::Test {
 
     testing_support::TempFolder folder_;
     std::unique_ptr<dos::HostDos> dos_;
-    std::unique_ptr<runtime::HeadlessSession> session_;
+    std::unique_ptr<runtime::headless::HeadlessSession> session_;
 };
 
 TEST_F(WelcomeTest, StartsOnTheWholeScreenWithTheFocusOnTheTextFromItsTitle) {
@@ -219,7 +219,7 @@ TEST_F(WelcomeTest, TheCursorStandsOnTheFocusedControlAtEveryStop) {
 
 struct EditCase {
     const char* name;
-    std::function<void(runtime::HeadlessSession&)> edit;
+    std::function<void(runtime::headless::HeadlessSession&)> edit;
     int edits = 1;  // how many times the user changes the text
 };
 void PrintTo(const EditCase& c, std::ostream* os) {
