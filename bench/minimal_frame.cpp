@@ -660,9 +660,9 @@ class Encoder {
         if (before_ != nullptr && before_->cursor_visible != wanted_.cursor_visible) {
             bytes += wanted_.cursor_visible ? control::kShowCursor : control::kHideCursor;
         }
-        if (wanted_.cursor_visible) {
-            bytes += mover_.move(from, wanted_.cursor_row, wanted_.cursor_column);
-        }
+        // Hidden or not, the cursor stands where the screen has it: screen
+        // readers and braille displays follow it either way.
+        bytes += mover_.move(from, wanted_.cursor_row, wanted_.cursor_column);
         return bytes;
     }
 

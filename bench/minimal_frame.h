@@ -31,8 +31,8 @@ enum class CharacterSet { ascii, line_drawing };
 CharacterSet character_set_after(std::string_view bytes, const Repertoire& repertoire);
 
 // Paints `wanted` whatever the terminal showed before and whatever its pen
-// and cursor were: cells, the cursor's visibility and, when it shows, its
-// place. The terminal is taken to be in the ASCII set, as every program
+// and cursor were: cells, the cursor's visibility and its place, shown or
+// not. The terminal is taken to be in the ASCII set, as every program
 // takes it.
 std::string paint_screen(const Screen& wanted, const Repertoire& repertoire);
 

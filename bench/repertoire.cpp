@@ -93,7 +93,9 @@ Sends program_sends(const std::string& type) {
     // ECH is no VT100 sequence: the writer sends it only where erases fill
     // in colour.
     sends.erase_characters = caps.repertoire.erases_in_colour;
-    sends.line_drawing_pairs = caps.line_drawing_set;
+    // The programs run in a UTF-8 locale here, where they draw box lines as
+    // UTF-8 characters, never by the line-drawing set.
+    sends.line_drawing_pairs = std::string{};
     sends.bright_colours = caps.colours >= 16;
     return sends;
 }

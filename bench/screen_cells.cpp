@@ -191,8 +191,7 @@ std::optional<std::string> first_difference(const Screen& got, const Screen& wan
     if (got.cursor_visible != wanted.cursor_visible) {
         return std::string("the cursor's visibility differs");
     }
-    if (wanted.cursor_visible &&
-        (got.cursor_row != wanted.cursor_row || got.cursor_column != wanted.cursor_column)) {
+    if (got.cursor_row != wanted.cursor_row || got.cursor_column != wanted.cursor_column) {
         return "the cursor is at row " + std::to_string(got.cursor_row) + ", column " +
                std::to_string(got.cursor_column) + ", not at row " +
                std::to_string(wanted.cursor_row) + ", column " +

@@ -97,8 +97,9 @@ std::vector<Terminal> terminals() {
                                       .bright_colours = false,
                                       .line_drawing_pairs = ""})},
         {"xterm-256color, no wrap", no_wrap},
-        {"tmux-256color, shifted line drawing", bench::program_repertoire("tmux-256color")},
-        {"linux", bench::program_repertoire("linux")},
+        {"tmux-256color, shifted line drawing",
+         bench::repertoire_of(bench::terminal_entry("tmux-256color"))},
+        {"linux, what the programs send", bench::program_repertoire("linux")},
     };
 }
 
