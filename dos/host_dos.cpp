@@ -488,8 +488,9 @@ ProgramFile HostDos::open_program(std::string_view name) {
     }
     auto file = std::make_shared<const base::UniqueFd>(
         open_host_file(location.entry, HostOperation::Program));
-    check_program(file->get());
-    const bool form_program = carries_form_program_note(file->get());
+    const std::string head = read_program_head(file->get());
+    check_program(file->get(), head);
+    const bool form_program = carries_form_program_note(file->get(), head);
     return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
                        form_program};
 }
