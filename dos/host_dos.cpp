@@ -80,11 +80,12 @@ fs::path resolved_removable_folder(const fs::path& configured) {
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd, const HandedDrives& handed,
                  FolderClock clock)
     : clock_(std::move(clock)) {
-    add_drives(std::move(drives), handed);
-    enter_current_folder(host_cwd);
+    enter_current_folder(host_cwd, add_drives(std::move(drives), handed));
 }
 
-void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) {
+std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive> drives,
+                                                               const HandedDrives& handed) {
+    std::vector<std::pair<fs::path, fs::path>> resolved;
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     for (auto& drive : drives) {
@@ -92,7 +93,7 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
             throw ConfigError(std::string("DOS_DRIVES: drive ") + drive.letter +
                               ": is given twice");
         }
-        DriveState state{drive, {}, {}, {}};
+        DriveState state{drive, {}, {}, {}, {}};
         std::error_code ec;
         if (drive.kind == DriveKind::Removable) {
             state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
@@ -102,11 +103,15 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
                 throw ConfigError(no_drive_folder(drive, ec));
             }
             state.drive.host_root = state.root;
+            resolved.emplace_back(drive.host_root, state.root);
             auto given = handed.take(drive.letter, drive.host_root, state.root);
             state.handle = given ? DriveRoot{given, state.root} : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
                                   " of drive " + drive.letter + ": cannot be opened");
+            }
+            if (struct stat opened{}; ::fstat(state.handle->fd->get(), &opened) == 0) {
+                state.handle_identity = std::pair{opened.st_dev, opened.st_ino};
             }
         }
         drives_.push_back(std::move(state));
@@ -114,14 +119,19 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
     if (drives_.empty()) {
         throw ConfigError("DOS_DRIVES: no drive is given");
     }
+    return resolved;
 }
 
-void HostDos::enter_current_folder(const fs::path& host_cwd) {
+void HostDos::enter_current_folder(const fs::path& host_cwd,
+                                   const std::vector<std::pair<fs::path, fs::path>>& resolved) {
     // Of the drives whose root holds the folder, the one with the deepest root.
     // The roots were resolved at start-up: a link in a removable drive's
-    // place holds no current folder.
+    // place holds no current folder. A folder resolved for a drive a moment
+    // ago is not resolved again.
     std::error_code ec;
-    fs::path cwd = fs::canonical(host_cwd, ec);
+    const auto known = std::find_if(resolved.begin(), resolved.end(),
+                                    [&](const auto& folder) { return folder.first == host_cwd; });
+    fs::path cwd = known != resolved.end() ? known->second : fs::canonical(host_cwd, ec);
     DriveState* holder = nullptr;
     fs::path holder_root;
     for (auto& state : drives_) {
@@ -196,10 +206,18 @@ DriveRoot HostDos::host_root(const DriveState& drive) {
     if (drive.handle) {
         // The folder opened at start-up must still be the drive's folder: one
         // moved away or replaced (by a link, say) since is no longer the drive.
-        struct stat opened {};
+        // The handle is the folder it was when it was taken, so its identity
+        // is asked anew only where it was not read then or does not match.
         struct stat named {};
-        if (::fstat(drive.handle->fd->get(), &opened) != 0 ||
-            ::stat(drive.root.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        if (::stat(drive.root.c_str(), &named) != 0) {
+            throw RunError(err::kPathNotFound);
+        }
+        const std::pair identity{named.st_dev, named.st_ino};
+        if (drive.handle_identity == identity) {
+            return *drive.handle;
+        }
+        struct stat opened {};
+        if (::fstat(drive.handle->fd->get(), &opened) != 0 || opened.st_dev != named.st_dev ||
             opened.st_ino != named.st_ino) {
             throw RunError(err::kPathNotFound);
         }
