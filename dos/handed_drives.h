@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -76,8 +78,16 @@ class HandedDrives {
                                                const std::filesystem::path& resolved) const;
 
   private:
+    struct Handed {
+        char letter;
+        std::shared_ptr<const base::UniqueFd> handle;
+        // Which folder it is, read when it was taken: an open folder stays
+        // the folder it is.
+        dev_t device;
+        ino_t inode;
+    };
     // The first entry of each letter.
-    std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> handles_;
+    std::vector<Handed> handles_;
     // Descriptors of later entries of a letter, only to be closed.
     std::vector<std::shared_ptr<const base::UniqueFd>> ignored_;
 };

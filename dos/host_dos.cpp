@@ -110,9 +110,6 @@ std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
                                   " of drive " + drive.letter + ": cannot be opened");
             }
-            if (struct stat opened{}; ::fstat(state.handle->fd->get(), &opened) == 0) {
-                state.handle_identity = std::pair{opened.st_dev, opened.st_ino};
-            }
         }
         drives_.push_back(std::move(state));
     }
@@ -206,8 +203,9 @@ DriveRoot HostDos::host_root(const DriveState& drive) {
     if (drive.handle) {
         // The folder opened at start-up must still be the drive's folder: one
         // moved away or replaced (by a link, say) since is no longer the drive.
-        // The handle is the folder it was when it was taken, so its identity
-        // is asked anew only where it was not read then or does not match.
+        // The handle stays the folder it is, so its identity is asked only
+        // until a check has found it, and again where the folder named does
+        // not match it.
         struct stat named {};
         if (::stat(drive.root.c_str(), &named) != 0) {
             throw RunError(err::kPathNotFound);
@@ -221,6 +219,7 @@ DriveRoot HostDos::host_root(const DriveState& drive) {
             opened.st_ino != named.st_ino) {
             throw RunError(err::kPathNotFound);
         }
+        drive.handle_identity = identity;
         return *drive.handle;
     }
     auto root = open_drive_root(drive.root);

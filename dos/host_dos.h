@@ -96,9 +96,10 @@ class HostDos : public Services {
         // A fixed or network drive's root, opened once at start-up; a
         // removable drive's is opened for each operation, following no link.
         std::optional<DriveRoot> handle;
-        // Which folder the handle is (device and inode), read when it was
-        // taken: an open folder stays the folder it is.
-        std::optional<std::pair<dev_t, ino_t>> handle_identity;
+        // Which folder the handle is (device and inode), read at the first
+        // check that found it to be the configured folder: an open folder
+        // stays the folder it is.
+        mutable std::optional<std::pair<dev_t, ino_t>> handle_identity;
         std::vector<std::string> current;  // the DOS names below the root
     };
     // What the path is taken apart for: decides the error numbers.
