@@ -98,7 +98,7 @@ class NulWriter : public TextWriter {
 
 }  // namespace
 
-base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
+base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation, struct stat* opened) {
     // Non-blocking, so that a FIFO cannot hang the program before it is refused.
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
     base::UniqueFd fd = file.open(kFlags);
@@ -111,6 +111,9 @@ base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
     }
     if (!S_ISREG(info.st_mode)) {
         throw RunError(err::kPathFileAccessError);
+    }
+    if (opened != nullptr) {
+        *opened = info;
     }
     // The status flags are those it was opened with: no need to ask for them.
     ::fcntl(fd.get(), F_SETFL, kFlags & ~O_NONBLOCK);
