@@ -105,14 +105,23 @@ HandedDrives HandedDrives::from_environment() {
 std::shared_ptr<const base::UniqueFd> HandedDrives::take(
     char letter, const std::filesystem::path& configured,
     const std::filesystem::path& resolved) const {
+    struct stat named {};
+    if (::stat(resolved.c_str(), &named) != 0) {
+        named = {};
+    }
+    return take(letter, configured, resolved, named);
+}
+
+std::shared_ptr<const base::UniqueFd> HandedDrives::take(char letter,
+                                                         const std::filesystem::path& configured,
+                                                         const std::filesystem::path& resolved,
+                                                         const struct stat& named) const {
     auto given = std::find_if(handles_.begin(), handles_.end(),
                               [&](const Handed& entry) { return entry.letter == letter; });
     if (given == handles_.end()) {
         return nullptr;
     }
-    struct stat named {};
-    if (::stat(resolved.c_str(), &named) == 0 && given->device == named.st_dev &&
-        given->inode == named.st_ino) {
+    if (named.st_ino != 0 && given->device == named.st_dev && given->inode == named.st_ino) {
         return given->handle;
     }
     // Another folder. The drive's folder is opened instead, but never through

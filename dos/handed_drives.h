@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -76,6 +77,10 @@ class HandedDrives {
     // drive checks before every use and so refuses while it is not the folder.
     std::shared_ptr<const base::UniqueFd> take(char letter, const std::filesystem::path& configured,
                                                const std::filesystem::path& resolved) const;
+    // The same with the status of the resolved folder as just read.
+    std::shared_ptr<const base::UniqueFd> take(char letter, const std::filesystem::path& configured,
+                                               const std::filesystem::path& resolved,
+                                               const struct stat& named) const;
 
   private:
     struct Handed {

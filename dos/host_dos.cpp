@@ -99,12 +99,16 @@ std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive
             state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
         } else {
             state.root = fs::canonical(drive.host_root, ec);
-            if (const bool folder = !ec && fs::is_directory(state.root, ec); !folder) {
+            struct stat named {};
+            if (!ec && ::stat(state.root.c_str(), &named) != 0) {
+                ec.assign(errno, std::generic_category());
+            }
+            if (ec || !S_ISDIR(named.st_mode)) {
                 throw ConfigError(no_drive_folder(drive, ec));
             }
             state.drive.host_root = state.root;
             resolved.emplace_back(drive.host_root, state.root);
-            auto given = handed.take(drive.letter, drive.host_root, state.root);
+            auto given = handed.take(drive.letter, drive.host_root, state.root, named);
             state.handle = given ? DriveRoot{given, state.root} : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
