@@ -82,10 +82,11 @@ void sweep_left_temporaries(int folder, const std::string& target) {
     if (!listing) {
         return;
     }
-    std::vector<char> buffer(kSweepBuffer);
+    // Not cleared first: only what a listing writes into it is touched.
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kSweepBuffer);
     std::vector<std::string> left;
     for (;;) {
-        const ssize_t got = ::getdents64(listing.get(), buffer.data(), buffer.size());
+        const ssize_t got = ::getdents64(listing.get(), buffer.get(), kSweepBuffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -93,7 +94,7 @@ void sweep_left_temporaries(int folder, const std::string& target) {
             break;
         }
         for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
             at += entry->d_reclen;
             if (is_temporary_name(static_cast<const char*>(entry->d_name), target)) {
                 left.emplace_back(static_cast<const char*>(entry->d_name));
