@@ -127,14 +127,14 @@ bool copy_command(dos::HostDos& dos, const CommandLine& line, ConsoleOutput& out
         struct stat source_info {};
         if (!source_is_nul) {
             try {
-                source_file = dos::open_host_file(source.entry, dos::HostOperation::OpenFile);
+                source_file =
+                    dos::open_host_file(source.entry, dos::HostOperation::OpenFile, &source_info);
             } catch (const dos::RunError& e) {
                 if (e.number() == dos::err::kTooManyFiles) {
                     return fail(out, failure_message(e.number()));
                 }
                 return fail(out, "File not found - " + source_name);
             }
-            ::fstat(source_file.get(), &source_info);
         }
         // No destination: the current directory of the current drive.
         std::string destination_name = paths.size() > 1 ? paths[1] : std::string(".");

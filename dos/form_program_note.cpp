@@ -17,10 +17,20 @@ namespace {
 constexpr std::size_t kMaxProgramHeaders = 64;
 constexpr std::size_t kMaxNoteSegment = 4096;
 
+// `size` bytes of the file at `offset`: from the head where it holds them,
+// else read.
+bool read_at(int fd, std::string_view head, void* out, std::size_t size, std::uint64_t offset) {
+    if (offset <= head.size() && size <= head.size() - offset) {
+        std::memcpy(out, head.data() + offset, size);
+        return true;
+    }
+    return base::read_some_at(fd, out, size, static_cast<off_t>(offset)) ==
+           static_cast<ssize_t>(size);
+}
+
 template <class T>
-bool read_at(int fd, T& value, std::uint64_t offset) {
-    return base::read_some_at(fd, &value, sizeof value, static_cast<off_t>(offset)) ==
-           static_cast<ssize_t>(sizeof value);
+bool read_at(int fd, std::string_view head, T& value, std::uint64_t offset) {
+    return read_at(fd, head, &value, sizeof value, offset);
 }
 
 std::size_t padded(std::size_t size, std::size_t alignment) {
@@ -48,24 +58,22 @@ bool holds_mark(std::string_view notes, std::size_t alignment) {
 }
 
 template <class FileHeader, class ProgramHeader>
-bool scan_notes(int fd) {
+bool scan_notes(int fd, std::string_view head) {
     FileHeader file{};
-    if (!read_at(fd, file, 0) || file.e_phentsize != sizeof(ProgramHeader) ||
+    if (!read_at(fd, head, file, 0) || file.e_phentsize != sizeof(ProgramHeader) ||
         file.e_phnum > kMaxProgramHeaders) {
         return false;
     }
     for (std::size_t i = 0; i < file.e_phnum; ++i) {
         ProgramHeader segment{};
-        if (!read_at(fd, segment, file.e_phoff + i * sizeof segment)) {
+        if (!read_at(fd, head, segment, file.e_phoff + i * sizeof segment)) {
             return false;
         }
         if (segment.p_type != PT_NOTE || segment.p_filesz > kMaxNoteSegment) {
             continue;
         }
         std::vector<char> notes(segment.p_filesz);
-        if (base::read_some_at(fd, notes.data(), notes.size(),
-                               static_cast<off_t>(segment.p_offset)) !=
-            static_cast<ssize_t>(notes.size())) {
+        if (!read_at(fd, head, notes.data(), notes.size(), segment.p_offset)) {
             continue;
         }
         if (holds_mark({notes.data(), notes.size()}, segment.p_align == 8 ? 8 : 4)) {
@@ -77,10 +85,9 @@ bool scan_notes(int fd) {
 
 }  // namespace
 
-bool carries_form_program_note(int fd) {
+bool carries_form_program_note(int fd, std::string_view head) {
     unsigned char ident[EI_NIDENT] = {};
-    if (base::read_some_at(fd, ident, sizeof ident, 0) != static_cast<ssize_t>(sizeof ident) ||
-        std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
+    if (!read_at(fd, head, ident, sizeof ident, 0) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) {
         return false;
     }
     constexpr unsigned char kOwnByteOrder =
@@ -90,9 +97,9 @@ bool carries_form_program_note(int fd) {
     }
     switch (ident[EI_CLASS]) {
         case ELFCLASS64:
-            return scan_notes<Elf64_Ehdr, Elf64_Phdr>(fd);
+            return scan_notes<Elf64_Ehdr, Elf64_Phdr>(fd, head);
         case ELFCLASS32:
-            return scan_notes<Elf32_Ehdr, Elf32_Phdr>(fd);
+            return scan_notes<Elf32_Ehdr, Elf32_Phdr>(fd, head);
         default:
             return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace dos {
 
@@ -10,9 +12,15 @@ namespace dos {
 inline constexpr char kFormProgramNoteOwner[] = "Sentrivox";
 inline constexpr std::uint32_t kFormProgramNoteType = 0x464f524d;  // "FORM"
 
-// Whether the open file is an ELF program of this machine's byte order that
-// carries the mark in one of its note segments. Reads the file at fixed
-// offsets only; a file that is no such program is simply unmarked.
-bool carries_form_program_note(int fd);
+// How much of a program file's start is read at once: enough for the ELF
+// header, every program header and the note segments of our programs.
+inline constexpr std::size_t kProgramHeadSize = 4096;
+
+// Whether the open file, whose first bytes are `head` (up to
+// kProgramHeadSize of them), is an ELF program of this machine's byte order
+// that carries the mark in one of its note segments. What `head` does not
+// hold is read at fixed offsets; a file that is no such program is simply
+// unmarked.
+bool carries_form_program_note(int fd, std::string_view head);
 
 }  // namespace dos

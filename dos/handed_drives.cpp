@@ -90,7 +90,7 @@ HandedDrives::HandedDrives(std::string_view text) {
         if (letter_seen) {
             ignored_.push_back(std::move(handle));
         } else {
-            handles_.emplace_back(letter, std::move(handle));
+            handles_.push_back({letter, std::move(handle), info.st_dev, info.st_ino});
         }
     }
 }
@@ -105,16 +105,24 @@ HandedDrives HandedDrives::from_environment() {
 std::shared_ptr<const base::UniqueFd> HandedDrives::take(
     char letter, const std::filesystem::path& configured,
     const std::filesystem::path& resolved) const {
+    struct stat named {};
+    if (::stat(resolved.c_str(), &named) != 0) {
+        named = {};
+    }
+    return take(letter, configured, resolved, named);
+}
+
+std::shared_ptr<const base::UniqueFd> HandedDrives::take(char letter,
+                                                         const std::filesystem::path& configured,
+                                                         const std::filesystem::path& resolved,
+                                                         const struct stat& named) const {
     auto given = std::find_if(handles_.begin(), handles_.end(),
-                              [&](const auto& entry) { return entry.first == letter; });
+                              [&](const Handed& entry) { return entry.letter == letter; });
     if (given == handles_.end()) {
         return nullptr;
     }
-    struct stat handed {};
-    struct stat named {};
-    if (::fstat(given->second->get(), &handed) == 0 && ::stat(resolved.c_str(), &named) == 0 &&
-        handed.st_dev == named.st_dev && handed.st_ino == named.st_ino) {
-        return given->second;
+    if (named.st_ino != 0 && given->device == named.st_dev && given->inode == named.st_ino) {
+        return given->handle;
     }
     // Another folder. The drive's folder is opened instead, but never through
     // a link: one met while the path was resolved, or put in its place since,
@@ -122,11 +130,11 @@ std::shared_ptr<const base::UniqueFd> HandedDrives::take(
     // handle stays, checked before every use as the drive's root always is.
     std::error_code ec;
     if (resolved != std::filesystem::absolute(configured, ec).lexically_normal()) {
-        return given->second;
+        return given->handle;
     }
     auto opened = std::make_shared<const base::UniqueFd>(
         ::open(resolved.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return *opened ? opened : given->second;
+    return *opened ? opened : given->handle;
 }
 
 }  // namespace dos

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -74,10 +77,22 @@ class HandedDrives {
     // drive checks before every use and so refuses while it is not the folder.
     std::shared_ptr<const base::UniqueFd> take(char letter, const std::filesystem::path& configured,
                                                const std::filesystem::path& resolved) const;
+    // The same with the status of the resolved folder as just read.
+    std::shared_ptr<const base::UniqueFd> take(char letter, const std::filesystem::path& configured,
+                                               const std::filesystem::path& resolved,
+                                               const struct stat& named) const;
 
   private:
+    struct Handed {
+        char letter;
+        std::shared_ptr<const base::UniqueFd> handle;
+        // Which folder it is, read when it was taken: an open folder stays
+        // the folder it is.
+        dev_t device;
+        ino_t inode;
+    };
     // The first entry of each letter.
-    std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> handles_;
+    std::vector<Handed> handles_;
     // Descriptors of later entries of a letter, only to be closed.
     std::vector<std::shared_ptr<const base::UniqueFd>> ignored_;
 };

@@ -80,11 +80,12 @@ fs::path resolved_removable_folder(const fs::path& configured) {
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd, const HandedDrives& handed,
                  FolderClock clock)
     : clock_(std::move(clock)) {
-    add_drives(std::move(drives), handed);
-    enter_current_folder(host_cwd);
+    enter_current_folder(host_cwd, add_drives(std::move(drives), handed));
 }
 
-void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) {
+std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive> drives,
+                                                               const HandedDrives& handed) {
+    std::vector<std::pair<fs::path, fs::path>> resolved;
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     for (auto& drive : drives) {
@@ -92,17 +93,22 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
             throw ConfigError(std::string("DOS_DRIVES: drive ") + drive.letter +
                               ": is given twice");
         }
-        DriveState state{drive, {}, {}, {}};
+        DriveState state{drive, {}, {}, {}, {}};
         std::error_code ec;
         if (drive.kind == DriveKind::Removable) {
             state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
         } else {
             state.root = fs::canonical(drive.host_root, ec);
-            if (const bool folder = !ec && fs::is_directory(state.root, ec); !folder) {
+            struct stat named {};
+            if (!ec && ::stat(state.root.c_str(), &named) != 0) {
+                ec.assign(errno, std::generic_category());
+            }
+            if (ec || !S_ISDIR(named.st_mode)) {
                 throw ConfigError(no_drive_folder(drive, ec));
             }
             state.drive.host_root = state.root;
-            auto given = handed.take(drive.letter, drive.host_root, state.root);
+            resolved.emplace_back(drive.host_root, state.root);
+            auto given = handed.take(drive.letter, drive.host_root, state.root, named);
             state.handle = given ? DriveRoot{given, state.root} : open_drive_root(state.root);
             if (!state.handle) {
                 throw ConfigError("DOS_DRIVES: the folder " + drive.host_root.string() +
@@ -114,14 +120,19 @@ void HostDos::add_drives(std::vector<Drive> drives, const HandedDrives& handed) 
     if (drives_.empty()) {
         throw ConfigError("DOS_DRIVES: no drive is given");
     }
+    return resolved;
 }
 
-void HostDos::enter_current_folder(const fs::path& host_cwd) {
+void HostDos::enter_current_folder(const fs::path& host_cwd,
+                                   const std::vector<std::pair<fs::path, fs::path>>& resolved) {
     // Of the drives whose root holds the folder, the one with the deepest root.
     // The roots were resolved at start-up: a link in a removable drive's
-    // place holds no current folder.
+    // place holds no current folder. A folder resolved for a drive a moment
+    // ago is not resolved again.
     std::error_code ec;
-    fs::path cwd = fs::canonical(host_cwd, ec);
+    const auto known = std::find_if(resolved.begin(), resolved.end(),
+                                    [&](const auto& folder) { return folder.first == host_cwd; });
+    fs::path cwd = known != resolved.end() ? known->second : fs::canonical(host_cwd, ec);
     DriveState* holder = nullptr;
     fs::path holder_root;
     for (auto& state : drives_) {
@@ -196,13 +207,23 @@ DriveRoot HostDos::host_root(const DriveState& drive) {
     if (drive.handle) {
         // The folder opened at start-up must still be the drive's folder: one
         // moved away or replaced (by a link, say) since is no longer the drive.
-        struct stat opened {};
+        // The handle stays the folder it is, so its identity is asked only
+        // until a check has found it, and again where the folder named does
+        // not match it.
         struct stat named {};
-        if (::fstat(drive.handle->fd->get(), &opened) != 0 ||
-            ::stat(drive.root.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        if (::stat(drive.root.c_str(), &named) != 0) {
+            throw RunError(err::kPathNotFound);
+        }
+        const std::pair identity{named.st_dev, named.st_ino};
+        if (drive.handle_identity == identity) {
+            return *drive.handle;
+        }
+        struct stat opened {};
+        if (::fstat(drive.handle->fd->get(), &opened) != 0 || opened.st_dev != named.st_dev ||
             opened.st_ino != named.st_ino) {
             throw RunError(err::kPathNotFound);
         }
+        drive.handle_identity = identity;
         return *drive.handle;
     }
     auto root = open_drive_root(drive.root);
@@ -488,8 +509,9 @@ ProgramFile HostDos::open_program(std::string_view name) {
     }
     auto file = std::make_shared<const base::UniqueFd>(
         open_host_file(location.entry, HostOperation::Program));
-    check_program(file->get());
-    const bool form_program = carries_form_program_note(file->get());
+    const std::string head = read_program_head(file->get());
+    check_program(file->get(), head);
+    const bool form_program = carries_form_program_note(file->get(), head);
     return ProgramFile{location.dos_path, location.host_path, std::move(file), drive_handles(),
                        form_program};
 }

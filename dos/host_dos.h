@@ -1,11 +1,14 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/child_watch.h"
@@ -93,6 +96,10 @@ class HostDos : public Services {
         // A fixed or network drive's root, opened once at start-up; a
         // removable drive's is opened for each operation, following no link.
         std::optional<DriveRoot> handle;
+        // Which folder the handle is (device and inode), read at the first
+        // check that found it to be the configured folder: an open folder
+        // stays the folder it is.
+        mutable std::optional<std::pair<dev_t, ino_t>> handle_identity;
         std::vector<std::string> current;  // the DOS names below the root
     };
     // What the path is taken apart for: decides the error numbers.
@@ -106,12 +113,18 @@ class HostDos : public Services {
 
     // Keeps the drives sorted by letter; fails for none, for a letter given
     // twice and for a fixed drive without its folder.
-    void add_drives(std::vector<Drive> drives, const HandedDrives& handed);
+    // Returns the fixed drives' folders as configured, each with its
+    // canonical path.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> add_drives(
+        std::vector<Drive> drives, const HandedDrives& handed);
     // The root handles to hand on to a program started from here.
     std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as
     // its current directory; fails when no drive holds it.
-    void enter_current_folder(const std::filesystem::path& host_cwd);
+    // `resolved`: folders whose canonical paths are known already.
+    void enter_current_folder(
+        const std::filesystem::path& host_cwd,
+        const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& resolved);
     Resolved resolve(std::string_view path, Use use);
     void make_one_directory(std::string_view path);
     DriveState* find_drive(char letter);

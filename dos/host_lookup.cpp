@@ -122,12 +122,16 @@ std::int64_t nanoseconds(const timespec& time) {
 // The clock is read first: a change after that moment carries its time or a
 // later one, cut to the file system's granularity, and vouches() tells
 // whether that time must differ from the times read.
-FolderStamp stamp_of(int folder, const FolderClock& clock) {
+// `size`, where given, gets the folder's size in the same look.
+FolderStamp stamp_of(int folder, const FolderClock& clock, off_t* size = nullptr) {
     FolderStamp stamp;
     stamp.looked_at_ns = clock();
     struct stat info {};
     if (::fstat(folder, &info) != 0) {
         throw_host_error(errno, HostOperation::Directory);
+    }
+    if (size != nullptr) {
+        *size = info.st_size;
     }
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
@@ -260,8 +264,9 @@ std::optional<FoundEntry> follow_link(const DriveRoot& root, SharedFd folder,
     return std::nullopt;
 }
 
-// One read of a whole folder under its stamp taken before, and the host name
-// of the first entry in byte order whose DOS name is `wanted`, if one is.
+// One read of a whole folder under its stamp taken before, with the size it
+// showed then, and the host name of the first entry in byte order whose DOS
+// name is `wanted`, if one is.
 // Links are followed where `root` is given, and count as folders where they
 // name one inside the drive. nullopt with errno set when the folder cannot
 // be read.
@@ -270,7 +275,8 @@ struct FolderRead {
     std::optional<std::string> match;
 };
 std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& folder,
-                                      const FolderStamp& stamp, const ShortName* wanted) {
+                                      const FolderStamp& stamp, off_t size,
+                                      const ShortName* wanted) {
     FolderRead read;
     std::vector<FolderNames::Entry> entries;
     bool links = false;
@@ -278,11 +284,11 @@ std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& f
     // Room for as many entries as the folder's size can hold on the common
     // file systems, so that the list is never copied while it grows; the
     // part never written costs no memory.
-    if (struct stat info{}; ::fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (size > 0) {
         constexpr std::size_t kSmallestEntry = 12;
         constexpr std::size_t kMostReserved = std::size_t{1} << 24;
         entries.reserve(
-            std::min(static_cast<std::size_t>(info.st_size) / kSmallestEntry + 1, kMostReserved));
+            std::min(static_cast<std::size_t>(size) / kSmallestEntry + 1, kMostReserved));
     }
     const bool complete = for_each_entry(fd, [&](const char* host_name, unsigned char type) {
         FolderNames::Entry& entry = entries.emplace_back();
@@ -359,12 +365,13 @@ std::optional<FoundEntry> find_entry(const DriveRoot& root, const HostFolder& fo
     if (::fstatat(folder.fd->get(), host_name.c_str(), &found.info, AT_SYMLINK_NOFOLLOW) != 0) {
         // No entry of exactly that name: one whose DOS name matches, the
         // first in byte order when several do.
-        const FolderStamp stamp = stamp_of(folder.fd->get(), clock);
+        off_t size = 0;
+        const FolderStamp stamp = stamp_of(folder.fd->get(), clock, &size);
         const ShortName wanted(dos_name);
         if (const auto known = memo.read(stamp); known != nullptr && !known->holds(wanted)) {
             return std::nullopt;
         }
-        auto read = read_folder(nullptr, folder, stamp, &wanted);
+        auto read = read_folder(nullptr, folder, stamp, size, &wanted);
         if (!read) {
             if (means_missing(errno)) {
                 return std::nullopt;
@@ -403,12 +410,13 @@ FolderStamp folder_stamp_of(const HostFolder& folder, const FolderClock& clock) 
 
 Subdirectories subfolder_names(const DriveRoot& root, const HostFolder& folder, FolderMemo& memo,
                                const FolderClock& clock) {
-    const FolderStamp stamp = stamp_of(folder.fd->get(), clock);
+    off_t size = 0;
+    const FolderStamp stamp = stamp_of(folder.fd->get(), clock, &size);
     // A link's target may have changed while the folder has not.
     if (auto known = memo.read(stamp); known != nullptr && !known->has_links()) {
         return known;
     }
-    auto read = read_folder(&root, folder, stamp, nullptr);
+    auto read = read_folder(&root, folder, stamp, size, nullptr);
     if (!read) {
         throw_host_error(errno, HostOperation::Directory);
     }

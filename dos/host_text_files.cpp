@@ -98,9 +98,10 @@ class NulWriter : public TextWriter {
 
 }  // namespace
 
-base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
+base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation, struct stat* opened) {
     // Non-blocking, so that a FIFO cannot hang the program before it is refused.
-    base::UniqueFd fd = file.open(O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+    base::UniqueFd fd = file.open(kFlags);
     if (!fd) {
         throw_host_error(errno, operation);
     }
@@ -111,8 +112,11 @@ base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation) {
     if (!S_ISREG(info.st_mode)) {
         throw RunError(err::kPathFileAccessError);
     }
-    int flags = ::fcntl(fd.get(), F_GETFL);
-    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (opened != nullptr) {
+        *opened = info;
+    }
+    // The status flags are those it was opened with: no need to ask for them.
+    ::fcntl(fd.get(), F_SETFL, kFlags & ~O_NONBLOCK);
     return fd;
 }
 

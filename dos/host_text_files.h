@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 
@@ -13,7 +15,9 @@ namespace dos {
 // Opens a regular host file for reading, close-on-exec: 75 for anything else
 // (a FIFO is refused without waiting for a writer), the mapped errno when it
 // cannot be opened.
-base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation);
+// `opened`, where given, gets the status the check of the open file read.
+base::UniqueFd open_host_file(const HostEntry& file, HostOperation operation,
+                              struct stat* opened = nullptr);
 
 // The most bytes of the file one line of a text file may hold before its end,
 // dropped NUL bytes counted: the records' lines are paths and drive names.

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/host_io.h"
 #include "base/unique_fd.h"
+#include "dos/form_program_note.h"
 #include "dos/handed_drives.h"
 #include "dos/host_errors.h"
 #include "dos/run_error.h"
@@ -65,10 +67,14 @@ class HeldSignals {
     sigset_t before_{};
 };
 
+bool is_script(std::string_view head) {
+    return head.starts_with("#!");
+}
+
 bool is_script(int fd) {
     char header[2] = {};
     const ssize_t n = base::read_some_at(fd, header, sizeof header, 0);
-    return n == 2 && header[0] == '#' && header[1] == '!';
+    return is_script(std::string_view(header, n > 0 ? static_cast<std::size_t>(n) : 0));
 }
 
 // Starts the open program file in place of the process. A script's
@@ -86,16 +92,10 @@ void exec_file(int fd, bool script, char* const argv[], const HandedOnDrives& dr
 
 // An ELF binary or a "#!" script. Anything else is not a program the host
 // can start: 54 "Bad file mode".
-void check_header(int fd) {
-    char header[4] = {};
-    const ssize_t n = base::read_some_at(fd, header, sizeof header, 0);
-    if (n < 0) {
-        throw_host_error(errno, HostOperation::Program);
-    }
-    std::string_view read(header, static_cast<std::size_t>(n));
-    if (!read.starts_with("\x7f"
+void check_header(int fd, std::string_view head) {
+    if (!head.starts_with("\x7f"
                           "ELF") &&
-        !read.starts_with("#!")) {
+        !is_script(head)) {
         throw RunError(err::kBadFileMode);
     }
     // Checked now, while the program can still report it: the exec would
@@ -295,9 +295,19 @@ int run_program(int fd, const std::filesystem::path& host_path, std::string argu
     return wait_for(child);
 }
 
-void check_program(int fd) {
-    check_header(fd);
-    if (is_script(fd) && !interpreter_can_read_script(fd)) {
+std::string read_program_head(int fd) {
+    std::string head(kProgramHeadSize, '\0');
+    const ssize_t n = base::read_some_at(fd, head.data(), head.size(), 0);
+    if (n < 0) {
+        throw_host_error(errno, HostOperation::Program);
+    }
+    head.resize(static_cast<std::size_t>(n));
+    return head;
+}
+
+void check_program(int fd, std::string_view head) {
+    check_header(fd, head);
+    if (is_script(head) && !interpreter_can_read_script(fd)) {
         throw RunError(err::kFileNotFound);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "dos/child_watch.h"
 #include "dos/handed_drives.h"
@@ -19,11 +20,15 @@ int run_program(int fd, const std::filesystem::path& host_path, std::string argu
                 const DriveHandles& drives, const StartUpSignals& signals,
                 ChildWatch* watch = nullptr);
 
-// The header check of chaining, on the open file: an ELF binary or a "#!"
-// script the host may execute. 54 for anything else, the host's refusal for
-// a file that may not be executed, 53 for a script its interpreter could not
-// read by its descriptor's name.
-void check_program(int fd);
+// The first bytes of the open program file, up to kProgramHeadSize
+// (form_program_note.h), in one read: what the checks of chaining look at.
+std::string read_program_head(int fd);
+
+// The header check of chaining, on the open file and its head: an ELF binary
+// or a "#!" script the host may execute. 54 for anything else, the host's
+// refusal for a file that may not be executed, 53 for a script its
+// interpreter could not read by its descriptor's name.
+void check_program(int fd, std::string_view head);
 
 // Second half of chaining: closes every open file and replaces the process by
 // the program, with the same current directory and environment and an empty

@@ -124,10 +124,20 @@ bool TerminalBackend::fits() const {
 }
 
 void TerminalBackend::send(std::string_view bytes) {
+    if (held_) {
+        held_->append(bytes);
+        return;
+    }
     if (!base::write_all(out_fd_, bytes)) {
         input_ended_ = true;  // the terminal has gone
     }
     line_time_.wrote(bytes.size(), declared_output_speed(out_fd_), LineTime::Clock::now());
+}
+
+void TerminalBackend::send_held() {
+    if (std::optional<std::string> held = std::exchange(held_, std::nullopt)) {
+        send(*held);
+    }
 }
 
 void TerminalBackend::present(const ScreenBuffer& screen) {
@@ -324,16 +334,26 @@ void TerminalBackend::hand_over(NextProgram next, const ScreenBuffer& last_frame
     if (!session_ || session_->released() || (session_->suspended() && !taken_back_due_)) {
         return;
     }
-    // The last frame is drawn where the next program finds it: on the
-    // session's screen, or only on the terminal's own.
-    if (next == NextProgram::Other && session_->has_own_screen()) {
-        screen_ = last_frame;
-        move_to_terminals_screen();
-    } else {
-        present(last_frame);
+    // What is sent from here on goes in one write, after whatever the
+    // session writes on the way, which comes before it.
+    held_.emplace();
+    try {
+        // The last frame is drawn where the next program finds it: on the
+        // session's screen, or only on the terminal's own.
+        if (next == NextProgram::Other && session_->has_own_screen()) {
+            screen_ = last_frame;
+            move_to_terminals_screen();
+        } else {
+            present(last_frame);
+        }
+        // The colours and the cursor are the next program's now; the cells
+        // stay.
+        send(control::kHome);
+    } catch (...) {
+        send_held();
+        throw;
     }
-    // The colours and the cursor are the next program's now; the cells stay.
-    send(control::kHome);
+    send_held();
     output_.forget_modes();
     session_->hand_over();
 }

@@ -100,6 +100,8 @@ class TerminalBackend : public Backend {
     void take_back();
     void show_notice();
     void send(std::string_view bytes);
+    // Writes what was held back, and sends straight on again.
+    void send_held();
     void take(std::vector<Event> events);
     // How long a poll may wait before the decoder has a time-out to flush.
     int poll_timeout_ms() const;
@@ -132,6 +134,9 @@ class TerminalBackend : public Backend {
     // Since when the next frame has waited for the output queue to drain.
     std::optional<InputDecoder::TimePoint> frame_held_since_;
     LineTime line_time_;  // when the bytes written will have left the line
+    // While a hand-over draws its last frame: the bytes sent, to be written
+    // at once.
+    std::optional<std::string> held_;
 };
 
 // The notice a terminal too small for the screen shows, with the rows the

@@ -394,9 +394,11 @@ void TerminalSession::install_handlers() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// A signal the session ignores that was ignored at start-up too already has
+// its start-up action.
 void TerminalSession::restore_ignored_signals() {
     for (const PreviousAction& previous : previous_actions_) {
-        if (previous.ignored_by_session) {
+        if (previous.ignored_by_session && previous.action.sa_handler != SIG_IGN) {
             sigaction(previous.signal_number, &previous.action, nullptr);
         }
     }
@@ -405,7 +407,7 @@ void TerminalSession::restore_ignored_signals() {
 void TerminalSession::ignore_signals_again() {
     const struct sigaction ignore = action_for(Handling::Ignored);
     for (const PreviousAction& previous : previous_actions_) {
-        if (previous.ignored_by_session) {
+        if (previous.ignored_by_session && previous.action.sa_handler != SIG_IGN) {
             sigaction(previous.signal_number, &ignore, nullptr);
         }
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -234,6 +235,25 @@ TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
         program[at + offset] = static_cast<char>(program[at + offset] ^ 0x20);
         return program;
     };
+    // A program of one note segment holding the mark, its program headers
+    // and its note at the offsets given: far into the file, beyond the part
+    // of it read at once, or near its start.
+    const auto marked_at = [&](std::size_t headers_at, std::size_t note_at) {
+        Elf64_Ehdr file = header;
+        file.e_phoff = headers_at;
+        file.e_phnum = 1;
+        Elf64_Phdr segment{};
+        segment.p_type = PT_NOTE;
+        segment.p_offset = note_at;
+        segment.p_filesz = note.size() + 2;  // the owner padded to a multiple of four
+        segment.p_align = 4;
+        std::string program(std::max(headers_at + sizeof segment, note_at + segment.p_filesz),
+                            '\0');
+        std::memcpy(program.data(), &file, sizeof file);
+        std::memcpy(program.data() + headers_at, &segment, sizeof segment);
+        std::memcpy(program.data() + note_at, note.data(), note.size());
+        return program;
+    };
     struct Case {
         const char* name;
         std::string contents;
@@ -241,6 +261,11 @@ TEST_F(Chaining, TheNextProgramIsAFormProgramOnlyWithTheMark) {
     };
     const Case cases[] = {
         {"PLACIFY", placify, true},
+        {"NEAR", marked_at(sizeof header, 256), true},
+        {"NOTEFAR", marked_at(sizeof header, 3 * dos::kProgramHeadSize), true},
+        {"HEADSFAR", marked_at(2 * dos::kProgramHeadSize, 256), true},
+        {"BOTHFAR", marked_at(2 * dos::kProgramHeadSize, 3 * dos::kProgramHeadSize), true},
+        {"ACROSS", marked_at(sizeof header, dos::kProgramHeadSize - 8), true},
         {"OWNER", changed(sizeof mark), false},
         {"OWNEREND", changed(sizeof mark + sizeof dos::kFormProgramNoteOwner - 2), false},
         {"TYPE", changed(offsetof(NoteHeader, type)), false},
