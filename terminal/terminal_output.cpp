@@ -23,26 +23,61 @@ void append_number(std::string& out, int value) {
     out += std::to_string(value);
 }
 
-std::size_t cursor_forward_cost(int n) {
-    return control::cursor_forward(n).size();
+int digits(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
 }
 
-// The shortest relative move between two cells of one row or one column, or
-// nothing for two cells apart in both.
-std::string relative_move(Point from, Point to) {
-    if (from.y == to.y) {
-        if (to.x > from.x) {
-            return control::cursor_forward(to.x - from.x);
-        }
-        const int n = from.x - to.x;
-        std::string back = control::cursor_back(n);
-        return static_cast<std::size_t>(n) < back.size() ? std::string(n, '\b') : back;
+// The length of CSI n final with a count of 1 left out (CUF, CUB, CUD, CUU).
+int counted_cost(int n) {
+    return 3 + (n != 1 ? digits(n) : 0);
+}
+
+// The length of CSI n final for column or row n (from 0), a part of 1 left
+// out (CHA, VPA).
+int absolute_cost(int n) {
+    return 3 + (n != 0 ? digits(n + 1) : 0);
+}
+
+// The length of CUP to column x, row y (from 0), the parts of 1 left out.
+int position_cost(int x, int y) {
+    return 3 + (y > 0 ? digits(y + 1) : 0) + (x > 0 ? 1 + digits(x + 1) : 0);
+}
+
+// Reverse video shows exactly the swapped colours only for a pen without
+// bold (which brightens the foreground alone on some terminals) and, in
+// colour codes, without the bright codes, which some terminals take as
+// attributes of the foreground or the background that reverse video leaves
+// where they were.
+bool reversible(const Pen& pen) {
+    if (pen.reverse || pen.bold) {
+        return false;
     }
-    if (from.x == to.x) {
-        return to.y > from.y ? control::cursor_down(to.y - from.y)
-                             : control::cursor_up(from.y - to.y);
+    constexpr int kForeFirst = 30;
+    constexpr int kForeLast = 37;
+    constexpr int kBackFirst = 40;
+    constexpr int kBackLast = 47;
+    return pen.kind != PenColours::Codes || (pen.fore >= kForeFirst && pen.fore <= kForeLast &&
+                                             pen.back >= kBackFirst && pen.back <= kBackLast);
+}
+
+// The pen that shows the same colours as `pen` in reverse video.
+Pen reversed(const Pen& pen) {
+    Pen out = pen;
+    out.reverse = true;
+    if (pen.kind == PenColours::Codes) {
+        // A foreground code and its background code lie ten apart.
+        constexpr int kBackOfFore = 10;
+        out.fore = pen.back - kBackOfFore;
+        out.back = pen.fore + kBackOfFore;
+    } else {
+        out.fore = pen.back;
+        out.back = pen.fore;
     }
-    return {};
+    return out;
 }
 
 // Eight colours have no bright backgrounds. A bright foreground is bold, and
@@ -111,6 +146,8 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilitie
       erases_in_background_(capabilities.repertoire.erases_in_colour),
       keeps_erased_row_ends_(capabilities.keeps_erased_row_ends),
       repeats_single_bytes_(capabilities.repertoire.repeats_single_bytes),
+      moves_to_column_and_row_(capabilities.moves_to_column_and_row),
+      reverse_video_(capabilities.reverse_video),
       enable_line_drawing_(capabilities.enable_line_drawing),
       enter_line_drawing_(capabilities.enter_line_drawing),
       leave_line_drawing_(capabilities.leave_line_drawing) {}
@@ -178,6 +215,8 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
 
 std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<Cell>& erase) {
     std::string out;
+    cursor_cell_ = next.cursor;
+    drawing_ = &next;
     const bool full = !shown_;
     const bool known_blank = full && std::exchange(known_blank_, false);
     if (full) {
@@ -217,6 +256,7 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
         // every cell is drawn, nor on the row an erase left out.
         const bool row_known =
             !full || (erase && !(known_blank && !keeps_erased_row_ends_ && y == view_.first_row));
+        row_known_ = row_known;
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
@@ -240,6 +280,7 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
             }
         }
     }
+    drawing_ = nullptr;
     set_line_drawing(out, false);
     place_cursor(out, next.cursor, next.focus_cell);
     return out;
@@ -351,12 +392,13 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
         bool same_pen = true;
         for (int gx = from; gx < x && same_pen; ++gx) {
             const Cell& cell = next.at(gx, y);
-            same_pen =
-                pen_ && pen_of(cell) == *pen_ && charset_.line_drawing(cell.ch) == line_drawing_;
+            const Pen pen = pen_of(cell);
+            same_pen = pen_ &&
+                       (pen == *pen_ || (may_reverse(gx, y, pen) && reversed(pen) == *pen_)) &&
+                       charset_.line_drawing(cell.ch) == line_drawing_;
             rewrite += charset_.glyph(cell.ch).size();
         }
-        const std::size_t forward = cursor_forward_cost(x - from);
-        if (same_pen && rewrite <= forward) {
+        if (same_pen && rewrite <= static_cast<std::size_t>(cheapest_move({x, y}).cost)) {
             for (int gx = from; gx < x; ++gx) {
                 put_cell(out, gx, y, next.at(gx, y));
             }
@@ -366,48 +408,130 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
     go_to(out, Point{x, y});
 }
 
+// The cheapest of CUP and the moves along and across the rows from where
+// the cursor is: from a known cell any of them; from a known row alone
+// (after the last column, where the cursor may wait to wrap) first to a
+// column by CR or CHA, which end the wait. LF goes down and keeps the
+// column (the session's output is not post-processed); the rows passed are
+// the view's, so no LF scrolls.
+TerminalOutput::Move TerminalOutput::cheapest_move(Point to) const {
+    using Along = Move::Along;
+    using Across = Move::Across;
+    const Point cell = view_.terminal_cell(to);
+    Move best{.position = true, .cost = position_cost(cell.x, cell.y)};
+    if (!cursor_row_) {
+        return best;
+    }
+    const int from_row = *cursor_row_;
+    const std::optional<int> from_column =
+        terminal_cursor_ ? std::optional<int>(terminal_cursor_->x) : std::nullopt;
+    const auto consider = [&best](Along along, int along_cost, Across across, int across_cost) {
+        if (along_cost + across_cost < best.cost) {
+            best = Move{.along = along, .across = across, .cost = along_cost + across_cost};
+        }
+    };
+    // Across the rows, keeping the column.
+    const auto across = [&](Along along, int along_cost) {
+        const int rows = to.y - from_row;
+        if (rows == 0) {
+            consider(along, along_cost, Across::None, 0);
+        } else if (rows > 0) {
+            consider(along, along_cost, Across::LineFeeds, rows);
+            consider(along, along_cost, Across::Down, counted_cost(rows));
+        } else {
+            consider(along, along_cost, Across::Up, counted_cost(-rows));
+        }
+        if (rows != 0 && moves_to_column_and_row_) {
+            consider(along, along_cost, Across::Row, absolute_cost(cell.y));
+        }
+    };
+    if (from_column) {
+        const int columns = to.x - *from_column;
+        if (columns == 0) {
+            across(Along::None, 0);
+        } else if (columns > 0) {
+            across(Along::Forward, counted_cost(columns));
+        } else {
+            across(Along::Backspaces, -columns);
+            across(Along::Back, counted_cost(-columns));
+        }
+    }
+    if (cell.x == 0) {
+        across(Along::Return, 1);
+    } else {
+        across(Along::ReturnForward, 1 + counted_cost(cell.x));
+    }
+    if (moves_to_column_and_row_) {
+        across(Along::Column, absolute_cost(cell.x));
+    }
+    return best;
+}
+
 void TerminalOutput::go_to(std::string& out, Point to) {
     if (terminal_cursor_ == to) {
         return;
     }
+    using Along = Move::Along;
+    using Across = Move::Across;
+    const Move move = cheapest_move(to);
     const Point cell = view_.terminal_cell(to);
-    std::string move = control::cursor_position(cell.x, cell.y);
-    if (terminal_cursor_) {
-        std::string relative = relative_move(*terminal_cursor_, to);
-        if (!relative.empty() && relative.size() < move.size()) {
-            move = std::move(relative);
+    if (move.position) {
+        out += control::cursor_position(cell.x, cell.y);
+    } else {
+        const int columns = terminal_cursor_ ? to.x - terminal_cursor_->x : 0;
+        const int rows = to.y - *cursor_row_;
+        // A move to a column first, which ends a wait to wrap.
+        if (move.along == Along::Return || move.along == Along::ReturnForward) {
+            out += control::kCarriageReturn;
+        } else if (move.along == Along::Column) {
+            out += control::cursor_to_column(cell.x);
+        }
+        switch (move.across) {
+            case Across::None:
+                break;
+            case Across::LineFeeds:
+                out.append(static_cast<std::size_t>(rows), control::kLineFeed);
+                break;
+            case Across::Down:
+                out += control::cursor_down(rows);
+                break;
+            case Across::Up:
+                out += control::cursor_up(-rows);
+                break;
+            case Across::Row:
+                out += control::cursor_to_row_keeping_column(cell.y);
+                break;
+        }
+        switch (move.along) {
+            case Along::Forward:
+                out += control::cursor_forward(columns);
+                break;
+            case Along::Back:
+                out += control::cursor_back(-columns);
+                break;
+            case Along::Backspaces:
+                out.append(static_cast<std::size_t>(-columns), '\b');
+                break;
+            case Along::ReturnForward:
+                out += control::cursor_forward(cell.x);
+                break;
+            case Along::None:
+            case Along::Column:
+            case Along::Return:
+                break;
         }
     }
-    // Down by LFs, which keep the column (the session's output is not
-    // post-processed), and along the row from there.
-    if (terminal_cursor_ && to.y > terminal_cursor_->y) {
-        const Point below{terminal_cursor_->x, to.y};
-        std::string down(static_cast<std::size_t>(to.y - terminal_cursor_->y), control::kLineFeed);
-        down += relative_move(below, to);
-        if (down.size() < move.size()) {
-            move = std::move(down);
-        }
-    }
-    // To this row or one below it by CR and as many LFs, which know the row
-    // alone, and on to the column. The rows passed are the view's, so no LF
-    // scrolls.
-    if (cursor_row_ && to.y >= *cursor_row_) {
-        std::string down(control::kCarriageReturn);
-        down.append(static_cast<std::size_t>(to.y - *cursor_row_), control::kLineFeed);
-        if (cell.x > 0) {
-            down += control::cursor_forward(cell.x);
-        }
-        if (down.size() < move.size()) {
-            move = std::move(down);
-        }
-    }
-    out += move;
     terminal_cursor_ = to;
     cursor_row_ = to.y;
 }
 
+bool TerminalOutput::may_reverse(int x, int y, const Pen& pen) const {
+    return reverse_video_ && reversible(pen) && cursor_cell_ != Point{x, y};
+}
+
 void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
-    set_pen(out, pen_of(cell));
+    const Pen pen = pen_of(cell);
+    set_pen(out, pen, may_reverse(x, y, pen), next_pen(x, y));
     set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
@@ -431,10 +555,11 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     const bool last_written = to_row_end && !keeps_erased_row_ends_;
     const int erased = last_written ? count - 1 : count;
     const std::string erase = control::erase_characters(erased);
-    const std::size_t erase_cost =
-        erases_in_background_ && glyph == " " && count > 1
-            ? erase.size() + cursor_forward_cost(erased) + (last_written ? glyph.size() : 0)
-            : SIZE_MAX;
+    const std::size_t erase_cost = erases_in_background_ && glyph == " " && count > 1
+                                       ? erase.size() +
+                                             static_cast<std::size_t>(counted_cost(erased)) +
+                                             (last_written ? glyph.size() : 0)
+                                       : SIZE_MAX;
     // REP repeats the last character written where it is of one byte: some
     // terminals repeat only the last byte of a longer one. Not one of the
     // line-drawing set, which the terminal may have mapped.
@@ -476,11 +601,58 @@ Pen TerminalOutput::pen_of(const Cell& cell) const {
     return pen_for(cell.fore, cell.back, colours_, palette_);
 }
 
-// One SGR sequence, whatever the pen's colours are named by.
-void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
+void TerminalOutput::set_pen(std::string& out, const Pen& pen, bool mirrored,
+                             const std::optional<Pen>& then) {
     if (pen_ == pen) {
         return;
     }
+    Pen chosen = pen;
+    if (mirrored) {
+        const Pen mirror = reversed(pen);
+        // The change to each, and on to the next cell's pen (or its mirror).
+        const auto cost = [this, &then](const Pen& candidate) {
+            std::size_t total = pen_change_cost(pen_, candidate);
+            if (then) {
+                std::size_t on = pen_change_cost(candidate, *then);
+                if (reverse_video_ && reversible(*then)) {
+                    on = std::min(on, pen_change_cost(candidate, reversed(*then)));
+                }
+                total += on;
+            }
+            return total;
+        };
+        if (cost(mirror) < cost(pen)) {
+            chosen = mirror;
+        }
+    }
+    if (pen_ == chosen) {
+        return;
+    }
+    out += control::graphic_rendition(pen_parameters(pen_, chosen));
+    pen_ = chosen;
+    pen_default_ = false;
+}
+
+std::size_t TerminalOutput::pen_change_cost(const std::optional<Pen>& from, const Pen& to) const {
+    constexpr std::size_t kIntroducerAndFinal = 3;
+    return from == to ? 0 : pen_parameters(from, to).size() + kIntroducerAndFinal;
+}
+
+std::optional<Pen> TerminalOutput::next_pen(int x, int y) const {
+    if (drawing_ == nullptr || x + 1 >= kScreenWidth) {
+        return std::nullopt;
+    }
+    const Cell& cell = drawing_->at(x + 1, y);
+    if (row_known_ && shown_->at(x + 1, y) == cell) {
+        return std::nullopt;
+    }
+    return pen_of(cell);
+}
+
+// The parameters of one SGR sequence from the pen `from` (none: the
+// terminal's, unknown or its own) to `pen`, whatever the pen's colours are
+// named by.
+std::string TerminalOutput::pen_parameters(const std::optional<Pen>& from, const Pen& pen) const {
     std::string params;
     auto add = [&params](int code) {
         if (!params.empty()) {
@@ -508,30 +680,38 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
                 break;
         }
     };
-    if (!pen_ || pen_->kind != pen.kind) {
+    constexpr int kBold = 1;
+    constexpr int kNotBold = 22;
+    constexpr int kReverse = 7;
+    constexpr int kNotReverse = 27;
+    if (!from || from->kind != pen.kind) {
         // From the terminal's own colours only what differs from them.
-        if (pen_ || !pen_default_) {
+        if (from || !pen_default_) {
             add(0);
         }
         if (pen.bold) {
-            add(1);
+            add(kBold);
+        }
+        if (pen.reverse) {
+            add(kReverse);
         }
         add_colour(pen.fore, 38);
         add_colour(pen.back, 48);
     } else {
-        if (pen_->bold != pen.bold) {
-            add(pen.bold ? 1 : 22);
+        if (from->bold != pen.bold) {
+            add(pen.bold ? kBold : kNotBold);
         }
-        if (pen_->fore != pen.fore) {
+        if (from->reverse != pen.reverse) {
+            add(pen.reverse ? kReverse : kNotReverse);
+        }
+        if (from->fore != pen.fore) {
             add_colour(pen.fore, 38);
         }
-        if (pen_->back != pen.back) {
+        if (from->back != pen.back) {
             add_colour(pen.back, 48);
         }
     }
-    out += control::graphic_rendition(params);
-    pen_ = pen;
-    pen_default_ = false;
+    return params;
 }
 
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor,

@@ -22,12 +22,14 @@ enum class PenColours : std::uint8_t {
 };
 
 // The SGR colour state of one cell as the terminal is told it: the
-// foreground and background as `kind` names them, and bold.
+// foreground and background as `kind` names them, bold, and reverse video,
+// which shows the foreground as the background and the other way round.
 struct Pen {
     int fore = 37;
     int back = 40;
     bool bold = false;
     PenColours kind = PenColours::Codes;
+    bool reverse = false;
     bool operator==(const Pen&) const = default;
 };
 
@@ -83,12 +85,44 @@ class TerminalOutput {
     // The frame, on a terminal erased with `erase` first where given.
     std::string draw(const ScreenBuffer& next, const std::optional<Cell>& erase);
     void erase_with(std::string& out, const Cell& cell, bool known_blank);
+    // A way from the cursor to a cell: a part along the row and one across
+    // the rows, or CUP.
+    struct Move {
+        enum class Along : std::uint8_t {
+            None,
+            Forward,        // CUF
+            Back,           // CUB
+            Backspaces,     // BS, one a cell
+            Column,         // CHA
+            Return,         // CR, to the first column
+            ReturnForward,  // CR and CUF
+        };
+        enum class Across : std::uint8_t { None, LineFeeds, Down, Up, Row };
+        bool position = false;  // CUP alone
+        Along along = Along::None;
+        Across across = Across::None;
+        int cost = 0;
+    };
+    Move cheapest_move(Point to) const;
     void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
     void go_to(std::string& out, Point to);
+    // Whether the cell may be drawn with the pen of its colours swapped, in
+    // reverse video.
+    bool may_reverse(int x, int y, const Pen& pen) const;
     void put_cell(std::string& out, int x, int y, const Cell& cell);
     bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
     Pen pen_of(const Cell& cell) const;
-    void set_pen(std::string& out, const Pen& pen);
+    // The pen `pen`, or where `mirrored` the same colours swapped and
+    // reversed, whichever is the shorter change from the terminal's pen.
+    // `then`, where known, is the pen of the cell drawn next, which the
+    // choice takes into account.
+    void set_pen(std::string& out, const Pen& pen, bool mirrored = false,
+                 const std::optional<Pen>& then = std::nullopt);
+    // The length of the change from `from` (none: the terminal's pen) to `to`.
+    std::size_t pen_change_cost(const std::optional<Pen>& from, const Pen& to) const;
+    std::string pen_parameters(const std::optional<Pen>& from, const Pen& pen) const;
+    // The pen of the cell after (x, y) in its row, where the frame draws it.
+    std::optional<Pen> next_pen(int x, int y) const;
     void set_line_drawing(std::string& out, bool on);
     void place_cursor(std::string& out, const std::optional<Point>& cursor,
                       const std::optional<Point>& focus_cell);
@@ -99,6 +133,8 @@ class TerminalOutput {
     bool erases_in_background_;
     bool keeps_erased_row_ends_;
     bool repeats_single_bytes_;
+    bool moves_to_column_and_row_;
+    bool reverse_video_;
     std::string enable_line_drawing_;
     std::string enter_line_drawing_;
     std::string leave_line_drawing_;
@@ -114,6 +150,12 @@ class TerminalOutput {
     // after the last column.
     std::optional<int> cursor_row_;
     std::optional<bool> cursor_visible_;
+    // The cell the frame shows the cursor on, which is drawn in its own
+    // colours, never reversed: a cursor may show its cell's colours.
+    std::optional<Point> cursor_cell_;
+    // Within draw(): the frame, and whether the row drawn is known.
+    const ScreenBuffer* drawing_ = nullptr;
+    bool row_known_ = false;
     bool cursor_left_shown_ = false;  // shown, and left alone: see leave_cursor_shown()
 };
 
