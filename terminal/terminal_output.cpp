@@ -102,6 +102,36 @@ Pen eight_colour_pen(Colour fore, Colour back) {
     return Pen{.fore = 30 + kAnsiOfDos[f & 7], .back = 40 + kAnsiOfDos[b], .bold = f >= 8};
 }
 
+// The background a pen shows, as a straight pen names it.
+int shown_back(const Pen& pen) {
+    constexpr int kBackOfFore = 10;
+    if (!pen.reverse) {
+        return pen.back;
+    }
+    return pen.kind == PenColours::Codes ? pen.fore + kBackOfFore : pen.fore;
+}
+
+// `pen` with the background `back` shown, or none where a reversed pen
+// cannot show it.
+std::optional<Pen> with_back(Pen pen, int back) {
+    if (!pen.reverse) {
+        pen.back = back;
+        return pen;
+    }
+    constexpr int kBackOfFore = 10;
+    constexpr int kBackFirst = 40;
+    constexpr int kBackLast = 47;
+    if (pen.kind == PenColours::Codes) {
+        if (back < kBackFirst || back > kBackLast) {
+            return std::nullopt;
+        }
+        pen.fore = back - kBackOfFore;
+    } else {
+        pen.fore = back;
+    }
+    return pen;
+}
+
 TerminalCapabilities with_colours(int colours) {
     TerminalCapabilities capabilities;
     capabilities.colours = colours;
@@ -157,6 +187,7 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, int colours)
 
 void TerminalOutput::invalidate() {
     shown_.reset();
+    other_fore_.reset();
     known_blank_ = false;
     forget_modes();
 }
@@ -260,14 +291,14 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
-            if (row_known && shown_->at(x, y) == cell) {
+            if (row_known && shows(x, y, cell)) {
                 ++x;
                 continue;
             }
             // The cells alike from here on, up to the last that changed.
             int last = x;
             for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
-                if (!row_known || shown_->at(k, y) != cell) {
+                if (!row_known || !shows(k, y, cell)) {
                     last = k;
                 }
             }
@@ -366,6 +397,7 @@ void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_b
     for (int y = first; y <= last_row; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             shown_->at(x, y) = cell;
+            other_fore_[index(x, y)] = false;
         }
     }
     if (keeps_erased_row_ends_) {
@@ -394,7 +426,9 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
             const Cell& cell = next.at(gx, y);
             const Pen pen = pen_of(cell);
             same_pen = pen_ &&
-                       (pen == *pen_ || (may_reverse(gx, y, pen) && reversed(pen) == *pen_)) &&
+                       (pen == *pen_ || (may_reverse(gx, y, pen) && reversed(pen) == *pen_) ||
+                        (blank(cell) && cursor_cell_ != Point{gx, y} && pen.kind == pen_->kind &&
+                         shown_back(pen) == shown_back(*pen_))) &&
                        charset_.line_drawing(cell.ch) == line_drawing_;
             rewrite += charset_.glyph(cell.ch).size();
         }
@@ -529,12 +563,16 @@ bool TerminalOutput::may_reverse(int x, int y, const Pen& pen) const {
     return reverse_video_ && reversible(pen) && cursor_cell_ != Point{x, y};
 }
 
-void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
+void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell, bool exact) {
     const Pen pen = pen_of(cell);
-    set_pen(out, pen, may_reverse(x, y, pen), next_pen(x, y));
+    const bool free_fore = blank(cell) && cursor_cell_ != Point{x, y} && !exact;
+    bool then_blank = false;
+    const std::optional<Pen> then = next_pen(x, y, then_blank);
+    set_pen(out, pen, may_reverse(x, y, pen), then, free_fore, then_blank);
     set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
+    other_fore_[index(x, y)] = pen_ != pen && pen_ != reversed(pen);
     // After the last column the cursor may stand on it or wait to wrap.
     terminal_cursor_ =
         x + 1 < kScreenWidth ? std::optional<Point>(Point{x + 1, y}) : std::optional<Point>();
@@ -579,13 +617,19 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
             put_cell(out, x + erased, y, cell);
         }
     } else {
-        put_cell(out, x, y, cell);
+        // Repeated over the cursor's cell, in the cells' own pen.
+        const bool over_cursor = cursor_cell_ && cursor_cell_->y == y && cursor_cell_->x >= x &&
+                                 cursor_cell_->x < x + count;
+        put_cell(out, x, y, cell, over_cursor);
         out += repeat;
         terminal_cursor_ =
             to_row_end ? std::optional<Point>() : std::optional<Point>(Point{x + count, y});
     }
+    // A repeat in the pen of the first cell, an erase in the cells' own.
+    const bool other_fore = erase_cost >= repeat_cost && other_fore_[index(x, y)];
     for (int k = x; k < x + count; ++k) {
         shown_->at(k, y) = cell;
+        other_fore_[index(k, y)] = other_fore;
     }
     return true;
 }
@@ -602,31 +646,48 @@ Pen TerminalOutput::pen_of(const Cell& cell) const {
 }
 
 void TerminalOutput::set_pen(std::string& out, const Pen& pen, bool mirrored,
-                             const std::optional<Pen>& then) {
+                             const std::optional<Pen>& then, bool blank_cell, bool then_blank) {
     if (pen_ == pen) {
         return;
     }
-    Pen chosen = pen;
-    if (mirrored) {
-        const Pen mirror = reversed(pen);
-        // The change to each, and on to the next cell's pen (or its mirror).
-        const auto cost = [this, &then](const Pen& candidate) {
-            std::size_t total = pen_change_cost(pen_, candidate);
-            if (then) {
-                std::size_t on = pen_change_cost(candidate, *then);
-                if (reverse_video_ && reversible(*then)) {
-                    on = std::min(on, pen_change_cost(candidate, reversed(*then)));
-                }
-                total += on;
-            }
-            return total;
-        };
-        if (cost(mirror) < cost(pen)) {
-            chosen = mirror;
-        }
-    }
-    if (pen_ == chosen) {
+    const bool any_fore = blank_cell && pen_ && pen_->kind == pen.kind;
+    if (any_fore && shown_back(*pen_) == shown_back(pen)) {
         return;
+    }
+    const Pen mirror = reversed(pen);
+    if (mirrored && pen_ == mirror) {
+        return;
+    }
+    // The change to each, and on to the next cell's pen (or its mirror, or
+    // for a blank any pen of its background).
+    const auto cost = [this, &then, then_blank](const Pen& candidate) {
+        std::size_t total = pen_change_cost(pen_, candidate);
+        if (then && !(then_blank && candidate.kind == then->kind &&
+                      shown_back(candidate) == shown_back(*then))) {
+            std::size_t on = pen_change_cost(candidate, *then);
+            if (reverse_video_ && reversible(*then)) {
+                on = std::min(on, pen_change_cost(candidate, reversed(*then)));
+            }
+            total += on;
+        }
+        return total;
+    };
+    Pen chosen = pen;
+    std::size_t least = cost(pen);
+    const auto consider = [&](const Pen& candidate) {
+        const std::size_t total = cost(candidate);
+        if (total < least) {
+            chosen = candidate;
+            least = total;
+        }
+    };
+    if (mirrored) {
+        consider(mirror);
+    }
+    if (any_fore) {
+        if (const std::optional<Pen> kept = with_back(*pen_, pen.back)) {
+            consider(*kept);
+        }
     }
     out += control::graphic_rendition(pen_parameters(pen_, chosen));
     pen_ = chosen;
@@ -638,15 +699,36 @@ std::size_t TerminalOutput::pen_change_cost(const std::optional<Pen>& from, cons
     return from == to ? 0 : pen_parameters(from, to).size() + kIntroducerAndFinal;
 }
 
-std::optional<Pen> TerminalOutput::next_pen(int x, int y) const {
+std::optional<Pen> TerminalOutput::next_pen(int x, int y, bool& blank_next) const {
+    blank_next = false;
     if (drawing_ == nullptr || x + 1 >= kScreenWidth) {
         return std::nullopt;
     }
     const Cell& cell = drawing_->at(x + 1, y);
-    if (row_known_ && shown_->at(x + 1, y) == cell) {
+    if (row_known_ && shows(x + 1, y, cell)) {
         return std::nullopt;
     }
+    blank_next = blank(cell) && cursor_cell_ != Point{x + 1, y};
     return pen_of(cell);
+}
+
+bool TerminalOutput::blank(const Cell& cell) const {
+    return charset_.glyph(cell.ch) == " " && !charset_.line_drawing(cell.ch);
+}
+
+std::size_t TerminalOutput::index(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+}
+
+bool TerminalOutput::shows(int x, int y, const Cell& cell) const {
+    const Cell& shown = shown_->at(x, y);
+    if (cursor_cell_ == Point{x, y}) {
+        return shown == cell && !other_fore_[index(x, y)];
+    }
+    // The background as the pen shows it: with eight colours it may depend
+    // on the foreground too.
+    return shown == cell ||
+           (blank(shown) && blank(cell) && pen_of(shown).back == pen_of(cell).back);
 }
 
 // The parameters of one SGR sequence from the pen `from` (none: the

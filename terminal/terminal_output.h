@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -109,20 +110,31 @@ class TerminalOutput {
     // Whether the cell may be drawn with the pen of its colours swapped, in
     // reverse video.
     bool may_reverse(int x, int y, const Pen& pen) const;
-    void put_cell(std::string& out, int x, int y, const Cell& cell);
+    // `exact`: in the cell's own pen (or its mirror), also for a blank.
+    void put_cell(std::string& out, int x, int y, const Cell& cell, bool exact = false);
     bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
     Pen pen_of(const Cell& cell) const;
     // The pen `pen`, or where `mirrored` the same colours swapped and
     // reversed, whichever is the shorter change from the terminal's pen.
     // `then`, where known, is the pen of the cell drawn next, which the
     // choice takes into account.
+    // For a blank (`blank`), whose foreground does not show, any pen of its
+    // background will do.
     void set_pen(std::string& out, const Pen& pen, bool mirrored = false,
-                 const std::optional<Pen>& then = std::nullopt);
+                 const std::optional<Pen>& then = std::nullopt, bool blank = false,
+                 bool then_blank = false);
     // The length of the change from `from` (none: the terminal's pen) to `to`.
     std::size_t pen_change_cost(const std::optional<Pen>& from, const Pen& to) const;
     std::string pen_parameters(const std::optional<Pen>& from, const Pen& pen) const;
-    // The pen of the cell after (x, y) in its row, where the frame draws it.
-    std::optional<Pen> next_pen(int x, int y) const;
+    // The pen of the cell after (x, y) in its row, where the frame draws it,
+    // and whether that cell is a blank.
+    std::optional<Pen> next_pen(int x, int y, bool& blank) const;
+    // Whether the cell shows no glyph, only its background.
+    bool blank(const Cell& cell) const;
+    // Whether (x, y) shows `cell` as the user sees it: the same cell, or for
+    // a blank off the cursor's cell, a blank of the same background.
+    bool shows(int x, int y, const Cell& cell) const;
+    static std::size_t index(int x, int y);
     void set_line_drawing(std::string& out, bool on);
     void place_cursor(std::string& out, const std::optional<Point>& cursor,
                       const std::optional<Point>& focus_cell);
@@ -140,7 +152,9 @@ class TerminalOutput {
     std::string leave_line_drawing_;
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
-    std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
+    // The blanks of shown_ drawn with a pen of another foreground.
+    std::bitset<static_cast<std::size_t>(kScreenWidth) * kScreenHeight> other_fore_;
     bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells

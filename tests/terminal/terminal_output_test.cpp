@@ -35,7 +35,17 @@ int form_of(const Pen& pen) {
     return -1;
 }
 
-// Checks that the model terminal shows the buffer cell for cell.
+// Whether the user sees the cell's foreground: not on a blank, which shows
+// its background alone, but on the cell the cursor shows on, which a cursor
+// may show in the cell's colours.
+bool fore_shows(const ScreenBuffer& screen, const DisplayCharset& charset, int x, int y) {
+    const Cell& cell = screen.at(x, y);
+    return charset.glyph(cell.ch) != " " || charset.line_drawing(cell.ch) ||
+           screen.cursor == Point{x, y};
+}
+
+// Checks that the model terminal shows the buffer cell for cell, as the user
+// sees it.
 void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
                   const DisplayCharset& charset, int colours, Palette palette = Palette::Theme) {
     ASSERT_EQ(terminal.errors, std::vector<std::string>{});
@@ -45,11 +55,13 @@ void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
             const TerminalModel::Cell& got = terminal.cell(x, y);
             Pen pen = pen_for(want.fore, want.back, colours, palette);
             ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << x << "," << y;
-            ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
             ASSERT_EQ(got.back, pen.back) << x << "," << y;
-            ASSERT_EQ(got.fore_form, form_of(pen)) << x << "," << y;
             ASSERT_EQ(got.back_form, form_of(pen)) << x << "," << y;
-            ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
+            if (fore_shows(screen, charset, x, y)) {
+                ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
+                ASSERT_EQ(got.fore_form, form_of(pen)) << x << "," << y;
+                ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
+            }
             ASSERT_EQ(got.line_drawing, charset.line_drawing(want.ch)) << x << "," << y;
         }
     }
@@ -387,7 +399,9 @@ void expect_view_shows(const TerminalModel& terminal, const ViewCase& c, const S
             const Cell& want = screen.at(p.x, p.y);
             const Pen pen = pen_for(want.fore, want.back, 256);
             ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << tx << "," << ty;
-            ASSERT_EQ(got.fore, pen.fore) << tx << "," << ty;
+            if (fore_shows(screen, charset, p.x, p.y)) {
+                ASSERT_EQ(got.fore, pen.fore) << tx << "," << ty;
+            }
             ASSERT_EQ(got.back, pen.back) << tx << "," << ty;
         }
     }
@@ -660,8 +674,9 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         TerminalModel terminal(80, 25);
         ScreenBuffer screen = form_screen();
         terminal.feed(output.frame(screen));
-        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
-        screen.fill(Rect{0, 3, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Blue);
+        // Another background, so that every blank changes.
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Cyan);
+        screen.fill(Rect{0, 3, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Cyan);
         const std::string bytes = output.frame(screen);
         terminal.feed(bytes);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
@@ -749,9 +764,11 @@ TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
                 const Pen pen = pen_for(want.fore, want.back, capabilities.colours,
                                         capabilities.repertoire.palette);
                 ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << name << " " << tx << "," << ty;
-                ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
                 ASSERT_EQ(got.back, pen.back) << name << " " << tx << "," << ty;
-                ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+                if (fore_shows(screen, charset, p.x, p.y)) {
+                    ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
+                    ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+                }
             }
         }
     }
@@ -797,10 +814,11 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
         const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
         EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
         terminal.feed(typed);
-        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        // A backdrop of another background than the form's.
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Cyan, Colour::Cyan);
         screen.cursor.reset();
         const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
-        EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" +
+        EXPECT_EQ(backdrop, "\x1b[38;5;37;48;5;37m\x1b[2J" +
                                 (inside_tmux ? tmux_last_column : std::string()) + "\x1b[?25l");
         terminal.feed(backdrop);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
@@ -890,8 +908,12 @@ TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {
     EXPECT_EQ(output.frame(screen), "");
     screen.cursor = Point{0, 0};
     EXPECT_EQ(output.frame(screen), "\x1b[H\x1b[?25h");
+    screen.cursor = Point{15, 12};
+    EXPECT_EQ(output.frame(screen), "\x1b[13;16H");
+    // A blank drawn in the pen of another foreground is written again in
+    // its own where the cursor comes to show on it.
     screen.cursor = Point{5, 3};
-    EXPECT_EQ(output.frame(screen), "\x1b[4;6H");
+    EXPECT_EQ(output.frame(screen), "\x1b[4;6H\x1b[30m \b");
 }
 
 // Screen readers and braille displays follow the cursor, shown or not: a

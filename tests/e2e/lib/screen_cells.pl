@@ -6,7 +6,8 @@
 # terminal's own colours where it is shorter than the width.
 #
 # A cell in reverse video is compared as the colours it shows: reversed, a
-# foreground A on a background B looks the same as B on A without it.
+# foreground A on a background B looks the same as B on A without it. A
+# blank shows its background alone: blanks are compared by it.
 #
 # A colour is compared by the DOS colour the forms name with it, whichever of
 # their palettes (the colour codes, the fixed part of the 256-colour palette,
@@ -78,7 +79,8 @@ sub apply_sgr {
 
 sub describe {
     my $cell = shift;
-    my $glyph = $cell->{glyph} eq ' ' ? "' '" : $cell->{glyph};
+    return "' ' /$cell->{back}" if $cell->{glyph} eq ' ';
+    my $glyph = $cell->{glyph};
     my $attrs = ($cell->{bold} ? ' bold' : '') . ($cell->{reverse} ? ' reverse' : '');
     return "$glyph $cell->{fore}/$cell->{back}$attrs";
 }
