@@ -689,6 +689,9 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen, bool mirrored,
             consider(*kept);
         }
     }
+    if (blank_cell && then && then->kind == pen.kind && shown_back(*then) == shown_back(pen)) {
+        consider(*then);
+    }
     out += control::graphic_rendition(pen_parameters(pen_, chosen));
     pen_ = chosen;
     pen_default_ = false;
@@ -704,12 +707,21 @@ std::optional<Pen> TerminalOutput::next_pen(int x, int y, bool& blank_next) cons
     if (drawing_ == nullptr || x + 1 >= kScreenWidth) {
         return std::nullopt;
     }
-    const Cell& cell = drawing_->at(x + 1, y);
-    if (row_known_ && shows(x + 1, y, cell)) {
-        return std::nullopt;
+    // After a blank, the first cell of another kind: the blanks between
+    // take any pen of their background.
+    const Cell& from = drawing_->at(x, y);
+    const bool after_blank = blank(from);
+    for (int k = x + 1; k < kScreenWidth; ++k) {
+        const Cell& cell = drawing_->at(k, y);
+        if (row_known_ && shows(k, y, cell)) {
+            return std::nullopt;
+        }
+        blank_next = blank(cell) && cursor_cell_ != Point{k, y};
+        if (!after_blank || !blank_next || pen_of(cell).back != pen_of(from).back) {
+            return pen_of(cell);
+        }
     }
-    blank_next = blank(cell) && cursor_cell_ != Point{x + 1, y};
-    return pen_of(cell);
+    return std::nullopt;
 }
 
 bool TerminalOutput::blank(const Cell& cell) const {
