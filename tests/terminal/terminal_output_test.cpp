@@ -1060,6 +1060,37 @@ TEST(TerminalOutput, AHighlightThatSwapsTheColoursIsReverseVideo) {
     }
 }
 
+// A blank shows its background alone: the blanks of the backdrop between
+// the edges of a window, in the window's colours, change one colour of the
+// pen (the background, or the foreground reversed), and back.
+TEST(TerminalOutput, BlanksChangeOneColourOfThePen) {
+    const std::regex one_colour_each_way(
+        "\u2502\x1b\\[(3[0-7]|4[0-7]|[34]8;5;[0-9]+)m  \r\n  "
+        "\x1b\\[(3[0-7]|4[0-7]|[34]8;5;[0-9]+)m\u2502");
+    for (const char* term : {"linux", "xterm-256color"}) {
+        const TerminalCapabilities capabilities = capabilities_of(term);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+        screen.fill(Rect{2, 2, 76, 4}, ' ', Colour::BrightWhite, Colour::Black);
+        for (int y = 2; y < 6; ++y) {
+            screen.put(2, y, 0xB3, Colour::BrightWhite, Colour::Black);
+            screen.put(77, y, 0xB3, Colour::BrightWhite, Colour::Black);
+        }
+        const std::string bytes = output.frame(screen);
+        const auto rows =
+            std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), one_colour_each_way),
+                          std::sregex_iterator());
+        EXPECT_EQ(rows, 3) << term << ": " << testing::PrintToString(bytes);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette))
+            << term;
+    }
+}
+
 TEST(TerminalOutput, InvalidateRedrawsEverythingAfterClearing) {
     TerminalOutput output(DisplayCharset(Encoding::Utf8), 256);
     ScreenBuffer screen = form_screen();
