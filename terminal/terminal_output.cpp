@@ -566,9 +566,16 @@ bool TerminalOutput::may_reverse(int x, int y, const Pen& pen) const {
 void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell, bool exact) {
     const Pen pen = pen_of(cell);
     const bool free_fore = blank(cell) && cursor_cell_ != Point{x, y} && !exact;
-    bool then_blank = false;
-    const std::optional<Pen> then = next_pen(x, y, then_blank);
-    set_pen(out, pen, may_reverse(x, y, pen), then, free_fore, then_blank);
+    const bool mirrored = may_reverse(x, y, pen);
+    // The pen there is draws the cell (the common case): no choice to make.
+    const bool drawn_as_it_is =
+        pen_ == pen || (mirrored && pen_ == reversed(pen)) ||
+        (free_fore && pen_ && pen_->kind == pen.kind && shown_back(*pen_) == shown_back(pen));
+    if (!drawn_as_it_is) {
+        bool then_blank = false;
+        const std::optional<Pen> then = next_pen(x, y, then_blank);
+        set_pen(out, pen, mirrored, then, free_fore, then_blank);
+    }
     set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
