@@ -17,11 +17,21 @@ std::string counted(int n, char final_byte) {
     return out;
 }
 
+// CSI n final, with a part of 1 left out.
+std::string absolute(int n, char final_byte) {
+    std::string out(kIntroducer);
+    if (n != 0) {
+        out += std::to_string(n + 1);
+    }
+    out += final_byte;
+    return out;
+}
+
 }  // namespace
 
 std::string cursor_position(int x, int y) {
     std::string out(kIntroducer);
-    if (y > 0 || x > 0) {
+    if (y > 0) {
         out += std::to_string(y + 1);
     }
     if (x > 0) {
@@ -38,6 +48,14 @@ std::string cursor_position_in_full(int x, int y) {
 
 std::string cursor_to_row(int y) {
     return std::string(kIntroducer) + std::to_string(y + 1) + "H";
+}
+
+std::string cursor_to_column(int x) {
+    return absolute(x, 'G');
+}
+
+std::string cursor_to_row_keeping_column(int y) {
+    return absolute(y, 'd');
 }
 
 std::string cursor_forward(int n) {

@@ -34,6 +34,12 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseCharactersEntry = "\x1b[%p1%dX";
 inline constexpr std::string_view kRepeatLastEntry = "%p1%c\x1b[%p2%{1}%-%db";
 
+// The terminfo forms of CHA, VPA and SGR 7 that the writer's
+// cursor_to_column(), cursor_to_row_keeping_column() and reverse video send.
+inline constexpr std::string_view kColumnEntry = "\x1b[%i%p1%dG";
+inline constexpr std::string_view kRowEntry = "\x1b[%i%p1%dd";
+inline constexpr std::string_view kReverseVideoEntry = "\x1b[7m";
+
 // The one byte of a control sequence's 8-bit introducer, which some entries'
 // strings use.
 inline constexpr std::string_view kControlSequenceIntroducer8Bit = "\x9b";
@@ -56,12 +62,16 @@ inline constexpr char kLineFeed = '\n';
 inline constexpr std::string_view kHome = "\x1b[H";
 
 // The cursor to column x, row y (from 0) by CUP, the parts the terminal
-// takes as 1 left out.
+// takes as 1 left out (ESC [ H, ESC [ r H, ESC [ ; c H).
 std::string cursor_position(int x, int y);
 // The same with both parts written out.
 std::string cursor_position_in_full(int x, int y);
 // The cursor to the first column of row y (from 0), the row written out.
 std::string cursor_to_row(int y);
+// The cursor to column x (from 0) of its row (CHA), and to row y (from 0)
+// in its column (VPA), a part of 1 left out.
+std::string cursor_to_column(int x);
+std::string cursor_to_row_keeping_column(int y);
 // The cursor `n` cells right (CUF), left (CUB), down (CUD), up (CUU), a
 // count of 1 left out.
 std::string cursor_forward(int n);

@@ -74,6 +74,18 @@ EntryClaims entry_claims() {
     return claims;
 }
 
+// The cursor moves and the reverse video of the entry, in the forms the
+// writer sends.
+void take_moves_and_reverse(TerminalCapabilities& caps) {
+    const char* hpa = string_capability("hpa");
+    const char* vpa = string_capability("vpa");
+    const char* rev = string_capability("rev");
+    caps.moves_to_column_and_row = hpa != nullptr && vpa != nullptr &&
+                                   without_padding(hpa) == control::kColumnEntry &&
+                                   without_padding(vpa) == control::kRowEntry;
+    caps.reverse_video = rev != nullptr && without_padding(rev) == control::kReverseVideoEntry;
+}
+
 // The line-drawing set of the entry.
 void take_line_drawing(TerminalCapabilities& caps, const char* term) {
     const char* acsc = string_capability("acsc");
@@ -334,6 +346,7 @@ TerminalCapabilities TerminalCapabilities::from_terminfo(int fd, const char* ter
     caps.unusable =
         unusable_terminal(term, true, cursor_addressing ? cursor_addressing->c_str() : nullptr);
     take_line_drawing(caps, term);
+    take_moves_and_reverse(caps);
     take_multiplexer(caps, environment);
     caps.emulator = emulator_of(environment);
     caps.repertoire = choose_repertoire(environment, entry_claims());

@@ -119,6 +119,14 @@ struct TerminalCapabilities {
     // tmux, which leaves it out of what it captures of a pane (as after ECH),
     // so there a row's last cell is written rather than erased.
     bool keeps_erased_row_ends = true;
+    // Cursor moves beyond CUP and the relative ones: to a column (CHA, ESC
+    // [ n G) and to a row (VPA, ESC [ n d), where the entry has them in that
+    // form (its hpa and vpa).
+    bool moves_to_column_and_row = true;
+    // Reverse video (SGR 7, off by SGR 27), where the entry's rev is SGR 7:
+    // a cell of two colours may be drawn with the pen of the colours
+    // swapped, reversed.
+    bool reverse_video = true;
     // Whether the switch to the alternate screen may be ignored (GNU screen
     // without altscreen): the session's screen is then cleared before it is
     // left for a next program, so that no part of a form goes up into the

@@ -23,26 +23,61 @@ void append_number(std::string& out, int value) {
     out += std::to_string(value);
 }
 
-std::size_t cursor_forward_cost(int n) {
-    return control::cursor_forward(n).size();
+int digits(int n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) {
+        ++count;
+    }
+    return count;
 }
 
-// The shortest relative move between two cells of one row or one column, or
-// nothing for two cells apart in both.
-std::string relative_move(Point from, Point to) {
-    if (from.y == to.y) {
-        if (to.x > from.x) {
-            return control::cursor_forward(to.x - from.x);
-        }
-        const int n = from.x - to.x;
-        std::string back = control::cursor_back(n);
-        return static_cast<std::size_t>(n) < back.size() ? std::string(n, '\b') : back;
+// The length of CSI n final with a count of 1 left out (CUF, CUB, CUD, CUU).
+int counted_cost(int n) {
+    return 3 + (n != 1 ? digits(n) : 0);
+}
+
+// The length of CSI n final for column or row n (from 0), a part of 1 left
+// out (CHA, VPA).
+int absolute_cost(int n) {
+    return 3 + (n != 0 ? digits(n + 1) : 0);
+}
+
+// The length of CUP to column x, row y (from 0), the parts of 1 left out.
+int position_cost(int x, int y) {
+    return 3 + (y > 0 ? digits(y + 1) : 0) + (x > 0 ? 1 + digits(x + 1) : 0);
+}
+
+// Reverse video shows exactly the swapped colours only for a pen without
+// bold (which brightens the foreground alone on some terminals) and, in
+// colour codes, without the bright codes, which some terminals take as
+// attributes of the foreground or the background that reverse video leaves
+// where they were.
+bool reversible(const Pen& pen) {
+    if (pen.reverse || pen.bold) {
+        return false;
     }
-    if (from.x == to.x) {
-        return to.y > from.y ? control::cursor_down(to.y - from.y)
-                             : control::cursor_up(from.y - to.y);
+    constexpr int kForeFirst = 30;
+    constexpr int kForeLast = 37;
+    constexpr int kBackFirst = 40;
+    constexpr int kBackLast = 47;
+    return pen.kind != PenColours::Codes || (pen.fore >= kForeFirst && pen.fore <= kForeLast &&
+                                             pen.back >= kBackFirst && pen.back <= kBackLast);
+}
+
+// The pen that shows the same colours as `pen` in reverse video.
+Pen reversed(const Pen& pen) {
+    Pen out = pen;
+    out.reverse = true;
+    if (pen.kind == PenColours::Codes) {
+        // A foreground code and its background code lie ten apart.
+        constexpr int kBackOfFore = 10;
+        out.fore = pen.back - kBackOfFore;
+        out.back = pen.fore + kBackOfFore;
+    } else {
+        out.fore = pen.back;
+        out.back = pen.fore;
     }
-    return {};
+    return out;
 }
 
 // Eight colours have no bright backgrounds. A bright foreground is bold, and
@@ -65,6 +100,36 @@ Pen eight_colour_pen(Colour fore, Colour back) {
     const int f = number(fore);
     const int b = back == Colour::Cyan ? number(Colour::Green) : number(back) & 7;
     return Pen{.fore = 30 + kAnsiOfDos[f & 7], .back = 40 + kAnsiOfDos[b], .bold = f >= 8};
+}
+
+// The background a pen shows, as a straight pen names it.
+int shown_back(const Pen& pen) {
+    constexpr int kBackOfFore = 10;
+    if (!pen.reverse) {
+        return pen.back;
+    }
+    return pen.kind == PenColours::Codes ? pen.fore + kBackOfFore : pen.fore;
+}
+
+// `pen` with the background `back` shown, or none where a reversed pen
+// cannot show it.
+std::optional<Pen> with_back(Pen pen, int back) {
+    if (!pen.reverse) {
+        pen.back = back;
+        return pen;
+    }
+    constexpr int kBackOfFore = 10;
+    constexpr int kBackFirst = 40;
+    constexpr int kBackLast = 47;
+    if (pen.kind == PenColours::Codes) {
+        if (back < kBackFirst || back > kBackLast) {
+            return std::nullopt;
+        }
+        pen.fore = back - kBackOfFore;
+    } else {
+        pen.fore = back;
+    }
+    return pen;
 }
 
 TerminalCapabilities with_colours(int colours) {
@@ -111,6 +176,8 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, const TerminalCapabilitie
       erases_in_background_(capabilities.repertoire.erases_in_colour),
       keeps_erased_row_ends_(capabilities.keeps_erased_row_ends),
       repeats_single_bytes_(capabilities.repertoire.repeats_single_bytes),
+      moves_to_column_and_row_(capabilities.moves_to_column_and_row),
+      reverse_video_(capabilities.reverse_video),
       enable_line_drawing_(capabilities.enable_line_drawing),
       enter_line_drawing_(capabilities.enter_line_drawing),
       leave_line_drawing_(capabilities.leave_line_drawing) {}
@@ -120,6 +187,7 @@ TerminalOutput::TerminalOutput(DisplayCharset charset, int colours)
 
 void TerminalOutput::invalidate() {
     shown_.reset();
+    other_fore_.reset();
     known_blank_ = false;
     forget_modes();
 }
@@ -178,6 +246,8 @@ std::string TerminalOutput::frame(const ScreenBuffer& next, const ScreenView& vi
 
 std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<Cell>& erase) {
     std::string out;
+    cursor_cell_ = next.cursor;
+    drawing_ = &next;
     const bool full = !shown_;
     const bool known_blank = full && std::exchange(known_blank_, false);
     if (full) {
@@ -217,17 +287,18 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
         // every cell is drawn, nor on the row an erase left out.
         const bool row_known =
             !full || (erase && !(known_blank && !keeps_erased_row_ends_ && y == view_.first_row));
+        row_known_ = row_known;
         int x = 0;
         while (x < kScreenWidth) {
             const Cell& cell = next.at(x, y);
-            if (row_known && shown_->at(x, y) == cell) {
+            if (row_known && shows(x, y, cell)) {
                 ++x;
                 continue;
             }
             // The cells alike from here on, up to the last that changed.
             int last = x;
             for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
-                if (!row_known || shown_->at(k, y) != cell) {
+                if (!row_known || !shows(k, y, cell)) {
                     last = k;
                 }
             }
@@ -240,6 +311,7 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
             }
         }
     }
+    drawing_ = nullptr;
     set_line_drawing(out, false);
     place_cursor(out, next.cursor, next.focus_cell);
     return out;
@@ -325,6 +397,7 @@ void TerminalOutput::erase_with(std::string& out, const Cell& cell, bool known_b
     for (int y = first; y <= last_row; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             shown_->at(x, y) = cell;
+            other_fore_[index(x, y)] = false;
         }
     }
     if (keeps_erased_row_ends_) {
@@ -351,12 +424,15 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
         bool same_pen = true;
         for (int gx = from; gx < x && same_pen; ++gx) {
             const Cell& cell = next.at(gx, y);
-            same_pen =
-                pen_ && pen_of(cell) == *pen_ && charset_.line_drawing(cell.ch) == line_drawing_;
+            const Pen pen = pen_of(cell);
+            same_pen = pen_ &&
+                       (pen == *pen_ || (may_reverse(gx, y, pen) && reversed(pen) == *pen_) ||
+                        (blank(cell) && cursor_cell_ != Point{gx, y} && pen.kind == pen_->kind &&
+                         shown_back(pen) == shown_back(*pen_))) &&
+                       charset_.line_drawing(cell.ch) == line_drawing_;
             rewrite += charset_.glyph(cell.ch).size();
         }
-        const std::size_t forward = cursor_forward_cost(x - from);
-        if (same_pen && rewrite <= forward) {
+        if (same_pen && rewrite <= static_cast<std::size_t>(cheapest_move({x, y}).cost)) {
             for (int gx = from; gx < x; ++gx) {
                 put_cell(out, gx, y, next.at(gx, y));
             }
@@ -366,51 +442,144 @@ void TerminalOutput::move_to(std::string& out, int x, int y, const ScreenBuffer&
     go_to(out, Point{x, y});
 }
 
+// The cheapest of CUP and the moves along and across the rows from where
+// the cursor is: from a known cell any of them; from a known row alone
+// (after the last column, where the cursor may wait to wrap) first to a
+// column by CR or CHA, which end the wait. LF goes down and keeps the
+// column (the session's output is not post-processed); the rows passed are
+// the view's, so no LF scrolls.
+TerminalOutput::Move TerminalOutput::cheapest_move(Point to) const {
+    using Along = Move::Along;
+    using Across = Move::Across;
+    const Point cell = view_.terminal_cell(to);
+    Move best{.position = true, .cost = position_cost(cell.x, cell.y)};
+    if (!cursor_row_) {
+        return best;
+    }
+    const int from_row = *cursor_row_;
+    const std::optional<int> from_column =
+        terminal_cursor_ ? std::optional<int>(terminal_cursor_->x) : std::nullopt;
+    const auto consider = [&best](Along along, int along_cost, Across across, int across_cost) {
+        if (along_cost + across_cost < best.cost) {
+            best = Move{.along = along, .across = across, .cost = along_cost + across_cost};
+        }
+    };
+    // Across the rows, keeping the column.
+    const auto across = [&](Along along, int along_cost) {
+        const int rows = to.y - from_row;
+        if (rows == 0) {
+            consider(along, along_cost, Across::None, 0);
+        } else if (rows > 0) {
+            consider(along, along_cost, Across::LineFeeds, rows);
+            consider(along, along_cost, Across::Down, counted_cost(rows));
+        } else {
+            consider(along, along_cost, Across::Up, counted_cost(-rows));
+        }
+        if (rows != 0 && moves_to_column_and_row_) {
+            consider(along, along_cost, Across::Row, absolute_cost(cell.y));
+        }
+    };
+    if (from_column) {
+        const int columns = to.x - *from_column;
+        if (columns == 0) {
+            across(Along::None, 0);
+        } else if (columns > 0) {
+            across(Along::Forward, counted_cost(columns));
+        } else {
+            across(Along::Backspaces, -columns);
+            across(Along::Back, counted_cost(-columns));
+        }
+    }
+    if (cell.x == 0) {
+        across(Along::Return, 1);
+    } else {
+        across(Along::ReturnForward, 1 + counted_cost(cell.x));
+    }
+    if (moves_to_column_and_row_) {
+        across(Along::Column, absolute_cost(cell.x));
+    }
+    return best;
+}
+
 void TerminalOutput::go_to(std::string& out, Point to) {
     if (terminal_cursor_ == to) {
         return;
     }
+    using Along = Move::Along;
+    using Across = Move::Across;
+    const Move move = cheapest_move(to);
     const Point cell = view_.terminal_cell(to);
-    std::string move = control::cursor_position(cell.x, cell.y);
-    if (terminal_cursor_) {
-        std::string relative = relative_move(*terminal_cursor_, to);
-        if (!relative.empty() && relative.size() < move.size()) {
-            move = std::move(relative);
+    if (move.position) {
+        out += control::cursor_position(cell.x, cell.y);
+    } else {
+        const int columns = terminal_cursor_ ? to.x - terminal_cursor_->x : 0;
+        const int rows = to.y - *cursor_row_;
+        // A move to a column first, which ends a wait to wrap.
+        if (move.along == Along::Return || move.along == Along::ReturnForward) {
+            out += control::kCarriageReturn;
+        } else if (move.along == Along::Column) {
+            out += control::cursor_to_column(cell.x);
+        }
+        switch (move.across) {
+            case Across::None:
+                break;
+            case Across::LineFeeds:
+                out.append(static_cast<std::size_t>(rows), control::kLineFeed);
+                break;
+            case Across::Down:
+                out += control::cursor_down(rows);
+                break;
+            case Across::Up:
+                out += control::cursor_up(-rows);
+                break;
+            case Across::Row:
+                out += control::cursor_to_row_keeping_column(cell.y);
+                break;
+        }
+        switch (move.along) {
+            case Along::Forward:
+                out += control::cursor_forward(columns);
+                break;
+            case Along::Back:
+                out += control::cursor_back(-columns);
+                break;
+            case Along::Backspaces:
+                out.append(static_cast<std::size_t>(-columns), '\b');
+                break;
+            case Along::ReturnForward:
+                out += control::cursor_forward(cell.x);
+                break;
+            case Along::None:
+            case Along::Column:
+            case Along::Return:
+                break;
         }
     }
-    // Down by LFs, which keep the column (the session's output is not
-    // post-processed), and along the row from there.
-    if (terminal_cursor_ && to.y > terminal_cursor_->y) {
-        const Point below{terminal_cursor_->x, to.y};
-        std::string down(static_cast<std::size_t>(to.y - terminal_cursor_->y), control::kLineFeed);
-        down += relative_move(below, to);
-        if (down.size() < move.size()) {
-            move = std::move(down);
-        }
-    }
-    // To this row or one below it by CR and as many LFs, which know the row
-    // alone, and on to the column. The rows passed are the view's, so no LF
-    // scrolls.
-    if (cursor_row_ && to.y >= *cursor_row_) {
-        std::string down(control::kCarriageReturn);
-        down.append(static_cast<std::size_t>(to.y - *cursor_row_), control::kLineFeed);
-        if (cell.x > 0) {
-            down += control::cursor_forward(cell.x);
-        }
-        if (down.size() < move.size()) {
-            move = std::move(down);
-        }
-    }
-    out += move;
     terminal_cursor_ = to;
     cursor_row_ = to.y;
 }
 
-void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell) {
-    set_pen(out, pen_of(cell));
+bool TerminalOutput::may_reverse(int x, int y, const Pen& pen) const {
+    return reverse_video_ && reversible(pen) && cursor_cell_ != Point{x, y};
+}
+
+void TerminalOutput::put_cell(std::string& out, int x, int y, const Cell& cell, bool exact) {
+    const Pen pen = pen_of(cell);
+    const bool free_fore = blank(cell) && cursor_cell_ != Point{x, y} && !exact;
+    const bool mirrored = may_reverse(x, y, pen);
+    // The pen there is draws the cell (the common case): no choice to make.
+    const bool drawn_as_it_is =
+        pen_ == pen || (mirrored && pen_ == reversed(pen)) ||
+        (free_fore && pen_ && pen_->kind == pen.kind && shown_back(*pen_) == shown_back(pen));
+    if (!drawn_as_it_is) {
+        bool then_blank = false;
+        const std::optional<Pen> then = next_pen(x, y, then_blank);
+        set_pen(out, pen, mirrored, then, free_fore, then_blank);
+    }
     set_line_drawing(out, charset_.line_drawing(cell.ch));
     out += charset_.glyph(cell.ch);
     shown_->at(x, y) = cell;
+    other_fore_[index(x, y)] = pen_ != pen && pen_ != reversed(pen);
     // After the last column the cursor may stand on it or wait to wrap.
     terminal_cursor_ =
         x + 1 < kScreenWidth ? std::optional<Point>(Point{x + 1, y}) : std::optional<Point>();
@@ -431,10 +600,11 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     const bool last_written = to_row_end && !keeps_erased_row_ends_;
     const int erased = last_written ? count - 1 : count;
     const std::string erase = control::erase_characters(erased);
-    const std::size_t erase_cost =
-        erases_in_background_ && glyph == " " && count > 1
-            ? erase.size() + cursor_forward_cost(erased) + (last_written ? glyph.size() : 0)
-            : SIZE_MAX;
+    const std::size_t erase_cost = erases_in_background_ && glyph == " " && count > 1
+                                       ? erase.size() +
+                                             static_cast<std::size_t>(counted_cost(erased)) +
+                                             (last_written ? glyph.size() : 0)
+                                       : SIZE_MAX;
     // REP repeats the last character written where it is of one byte: some
     // terminals repeat only the last byte of a longer one. Not one of the
     // line-drawing set, which the terminal may have mapped.
@@ -454,13 +624,19 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
             put_cell(out, x + erased, y, cell);
         }
     } else {
-        put_cell(out, x, y, cell);
+        // Repeated over the cursor's cell, in the cells' own pen.
+        const bool over_cursor = cursor_cell_ && cursor_cell_->y == y && cursor_cell_->x >= x &&
+                                 cursor_cell_->x < x + count;
+        put_cell(out, x, y, cell, over_cursor);
         out += repeat;
         terminal_cursor_ =
             to_row_end ? std::optional<Point>() : std::optional<Point>(Point{x + count, y});
     }
+    // A repeat in the pen of the first cell, an erase in the cells' own.
+    const bool other_fore = erase_cost >= repeat_cost && other_fore_[index(x, y)];
     for (int k = x; k < x + count; ++k) {
         shown_->at(k, y) = cell;
+        other_fore_[index(k, y)] = other_fore;
     }
     return true;
 }
@@ -476,11 +652,108 @@ Pen TerminalOutput::pen_of(const Cell& cell) const {
     return pen_for(cell.fore, cell.back, colours_, palette_);
 }
 
-// One SGR sequence, whatever the pen's colours are named by.
-void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
+void TerminalOutput::set_pen(std::string& out, const Pen& pen, bool mirrored,
+                             const std::optional<Pen>& then, bool blank_cell, bool then_blank) {
     if (pen_ == pen) {
         return;
     }
+    const bool any_fore = blank_cell && pen_ && pen_->kind == pen.kind;
+    if (any_fore && shown_back(*pen_) == shown_back(pen)) {
+        return;
+    }
+    const Pen mirror = reversed(pen);
+    if (mirrored && pen_ == mirror) {
+        return;
+    }
+    // The change to each, and on to the next cell's pen (or its mirror, or
+    // for a blank any pen of its background).
+    const auto cost = [this, &then, then_blank](const Pen& candidate) {
+        std::size_t total = pen_change_cost(pen_, candidate);
+        if (then && !(then_blank && candidate.kind == then->kind &&
+                      shown_back(candidate) == shown_back(*then))) {
+            std::size_t on = pen_change_cost(candidate, *then);
+            if (reverse_video_ && reversible(*then)) {
+                on = std::min(on, pen_change_cost(candidate, reversed(*then)));
+            }
+            total += on;
+        }
+        return total;
+    };
+    Pen chosen = pen;
+    std::size_t least = cost(pen);
+    const auto consider = [&](const Pen& candidate) {
+        const std::size_t total = cost(candidate);
+        if (total < least) {
+            chosen = candidate;
+            least = total;
+        }
+    };
+    if (mirrored) {
+        consider(mirror);
+    }
+    if (any_fore) {
+        if (const std::optional<Pen> kept = with_back(*pen_, pen.back)) {
+            consider(*kept);
+        }
+    }
+    if (blank_cell && then && then->kind == pen.kind && shown_back(*then) == shown_back(pen)) {
+        consider(*then);
+    }
+    out += control::graphic_rendition(pen_parameters(pen_, chosen));
+    pen_ = chosen;
+    pen_default_ = false;
+}
+
+std::size_t TerminalOutput::pen_change_cost(const std::optional<Pen>& from, const Pen& to) const {
+    constexpr std::size_t kIntroducerAndFinal = 3;
+    return from == to ? 0 : pen_parameters(from, to).size() + kIntroducerAndFinal;
+}
+
+std::optional<Pen> TerminalOutput::next_pen(int x, int y, bool& blank_next) const {
+    blank_next = false;
+    if (drawing_ == nullptr || x + 1 >= kScreenWidth) {
+        return std::nullopt;
+    }
+    // After a blank, the first cell of another kind: the blanks between
+    // take any pen of their background.
+    const Cell& from = drawing_->at(x, y);
+    const bool after_blank = blank(from);
+    for (int k = x + 1; k < kScreenWidth; ++k) {
+        const Cell& cell = drawing_->at(k, y);
+        if (row_known_ && shows(k, y, cell)) {
+            return std::nullopt;
+        }
+        blank_next = blank(cell) && cursor_cell_ != Point{k, y};
+        if (!after_blank || !blank_next || pen_of(cell).back != pen_of(from).back) {
+            return pen_of(cell);
+        }
+    }
+    return std::nullopt;
+}
+
+bool TerminalOutput::blank(const Cell& cell) const {
+    return charset_.glyph(cell.ch) == " " && !charset_.line_drawing(cell.ch);
+}
+
+std::size_t TerminalOutput::index(int x, int y) {
+    return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x);
+}
+
+bool TerminalOutput::shows(int x, int y, const Cell& cell) const {
+    const Cell& shown = shown_->at(x, y);
+    if (cursor_cell_ == Point{x, y}) {
+        return shown == cell && !other_fore_[index(x, y)];
+    }
+    // The background as the pen shows it: with eight colours it may depend
+    // on the foreground too.
+    return shown == cell ||
+           (blank(shown) && blank(cell) && pen_of(shown).back == pen_of(cell).back);
+}
+
+// The parameters of one SGR sequence from the pen `from` (none: the
+// terminal's, unknown or its own) to `pen`, whatever the pen's colours are
+// named by.
+std::string TerminalOutput::pen_parameters(const std::optional<Pen>& from, const Pen& pen) const {
     std::string params;
     auto add = [&params](int code) {
         if (!params.empty()) {
@@ -508,30 +781,38 @@ void TerminalOutput::set_pen(std::string& out, const Pen& pen) {
                 break;
         }
     };
-    if (!pen_ || pen_->kind != pen.kind) {
+    constexpr int kBold = 1;
+    constexpr int kNotBold = 22;
+    constexpr int kReverse = 7;
+    constexpr int kNotReverse = 27;
+    if (!from || from->kind != pen.kind) {
         // From the terminal's own colours only what differs from them.
-        if (pen_ || !pen_default_) {
+        if (from || !pen_default_) {
             add(0);
         }
         if (pen.bold) {
-            add(1);
+            add(kBold);
+        }
+        if (pen.reverse) {
+            add(kReverse);
         }
         add_colour(pen.fore, 38);
         add_colour(pen.back, 48);
     } else {
-        if (pen_->bold != pen.bold) {
-            add(pen.bold ? 1 : 22);
+        if (from->bold != pen.bold) {
+            add(pen.bold ? kBold : kNotBold);
         }
-        if (pen_->fore != pen.fore) {
+        if (from->reverse != pen.reverse) {
+            add(pen.reverse ? kReverse : kNotReverse);
+        }
+        if (from->fore != pen.fore) {
             add_colour(pen.fore, 38);
         }
-        if (pen_->back != pen.back) {
+        if (from->back != pen.back) {
             add_colour(pen.back, 48);
         }
     }
-    out += control::graphic_rendition(params);
-    pen_ = pen;
-    pen_default_ = false;
+    return params;
 }
 
 void TerminalOutput::place_cursor(std::string& out, const std::optional<Point>& cursor,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,12 +23,14 @@ enum class PenColours : std::uint8_t {
 };
 
 // The SGR colour state of one cell as the terminal is told it: the
-// foreground and background as `kind` names them, and bold.
+// foreground and background as `kind` names them, bold, and reverse video,
+// which shows the foreground as the background and the other way round.
 struct Pen {
     int fore = 37;
     int back = 40;
     bool bold = false;
     PenColours kind = PenColours::Codes;
+    bool reverse = false;
     bool operator==(const Pen&) const = default;
 };
 
@@ -83,12 +86,55 @@ class TerminalOutput {
     // The frame, on a terminal erased with `erase` first where given.
     std::string draw(const ScreenBuffer& next, const std::optional<Cell>& erase);
     void erase_with(std::string& out, const Cell& cell, bool known_blank);
+    // A way from the cursor to a cell: a part along the row and one across
+    // the rows, or CUP.
+    struct Move {
+        enum class Along : std::uint8_t {
+            None,
+            Forward,        // CUF
+            Back,           // CUB
+            Backspaces,     // BS, one a cell
+            Column,         // CHA
+            Return,         // CR, to the first column
+            ReturnForward,  // CR and CUF
+        };
+        enum class Across : std::uint8_t { None, LineFeeds, Down, Up, Row };
+        bool position = false;  // CUP alone
+        Along along = Along::None;
+        Across across = Across::None;
+        int cost = 0;
+    };
+    Move cheapest_move(Point to) const;
     void move_to(std::string& out, int x, int y, const ScreenBuffer& next);
     void go_to(std::string& out, Point to);
-    void put_cell(std::string& out, int x, int y, const Cell& cell);
+    // Whether the cell may be drawn with the pen of its colours swapped, in
+    // reverse video.
+    bool may_reverse(int x, int y, const Pen& pen) const;
+    // `exact`: in the cell's own pen (or its mirror), also for a blank.
+    void put_cell(std::string& out, int x, int y, const Cell& cell, bool exact = false);
     bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
     Pen pen_of(const Cell& cell) const;
-    void set_pen(std::string& out, const Pen& pen);
+    // The pen `pen`, or where `mirrored` the same colours swapped and
+    // reversed, whichever is the shorter change from the terminal's pen.
+    // `then`, where known, is the pen of the cell drawn next, which the
+    // choice takes into account.
+    // For a blank (`blank`), whose foreground does not show, any pen of its
+    // background will do.
+    void set_pen(std::string& out, const Pen& pen, bool mirrored = false,
+                 const std::optional<Pen>& then = std::nullopt, bool blank = false,
+                 bool then_blank = false);
+    // The length of the change from `from` (none: the terminal's pen) to `to`.
+    std::size_t pen_change_cost(const std::optional<Pen>& from, const Pen& to) const;
+    std::string pen_parameters(const std::optional<Pen>& from, const Pen& pen) const;
+    // The pen of the cell after (x, y) in its row, where the frame draws it,
+    // and whether that cell is a blank.
+    std::optional<Pen> next_pen(int x, int y, bool& blank) const;
+    // Whether the cell shows no glyph, only its background.
+    bool blank(const Cell& cell) const;
+    // Whether (x, y) shows `cell` as the user sees it: the same cell, or for
+    // a blank off the cursor's cell, a blank of the same background.
+    bool shows(int x, int y, const Cell& cell) const;
+    static std::size_t index(int x, int y);
     void set_line_drawing(std::string& out, bool on);
     void place_cursor(std::string& out, const std::optional<Point>& cursor,
                       const std::optional<Point>& focus_cell);
@@ -99,12 +145,16 @@ class TerminalOutput {
     bool erases_in_background_;
     bool keeps_erased_row_ends_;
     bool repeats_single_bytes_;
+    bool moves_to_column_and_row_;
+    bool reverse_video_;
     std::string enable_line_drawing_;
     std::string enter_line_drawing_;
     std::string leave_line_drawing_;
     bool line_drawing_ = false;  // within a frame; every frame ends outside the set
     bool line_drawing_known_ = false;
-    std::optional<ScreenBuffer> shown_;     // none: the terminal's content is unknown
+    std::optional<ScreenBuffer> shown_;  // none: the terminal's content is unknown
+    // The blanks of shown_ drawn with a pen of another foreground.
+    std::bitset<static_cast<std::size_t>(kScreenWidth) * kScreenHeight> other_fore_;
     bool known_blank_ = false;              // ... but it is blank in its own colours
     ScreenView view_;                       // where shown_ stands on the terminal
     std::optional<Point> terminal_cursor_;  // in screen cells
@@ -114,6 +164,12 @@ class TerminalOutput {
     // after the last column.
     std::optional<int> cursor_row_;
     std::optional<bool> cursor_visible_;
+    // The cell the frame shows the cursor on, which is drawn in its own
+    // colours, never reversed: a cursor may show its cell's colours.
+    std::optional<Point> cursor_cell_;
+    // Within draw(): the frame, and whether the row drawn is known.
+    const ScreenBuffer* drawing_ = nullptr;
+    bool row_known_ = false;
     bool cursor_left_shown_ = false;  // shown, and left alone: see leave_cursor_shown()
 };
 

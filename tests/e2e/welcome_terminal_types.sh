@@ -48,7 +48,7 @@ esac
 
 # Colours: row 4 lies in the text area, row 21 holds the buttons. The text
 # area is bright white (15), the buttons light grey (7).
-colour_row() { tmx capture-pane -p -e -t "$session" | sed -n "$(($1 + 1))p"; }
+colour_row() { colours | sed -n "$(($1 + 1))p"; }
 colours_are() {
     [[ $(colour_row 4) == *"$1"* && $(colour_row 21) == *"$2"* && $(colour_row 4) != *"$2"* ]]
 }

@@ -317,7 +317,7 @@ TEST(TerminalBurst, BehindAStuckOutputQueueAFrameWaitsAtMostTheHold) {
                                   << " ms the frame still waits behind the stopped output";
     // The output goes on: the frame of the Down arrives.
     stopped.resume();
-    program.terminal().feed(program.answer());
+    program.answer();
     EXPECT_EQ(program.terminal().errors, std::vector<std::string>{});
     expect_screen_text(program.terminal(), one_down.screen);
 }

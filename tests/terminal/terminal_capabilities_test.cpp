@@ -252,5 +252,27 @@ TEST(TerminalCapabilities, TrustedLineDrawingKeepsWholePairs) {
     EXPECT_EQ(TerminalCapabilities::trusted_line_drawing(nullptr, "++qq"), "++qq");
 }
 
+// CHA, VPA and reverse video where the entry has them in the forms the
+// writer sends; a VT100 has neither CHA nor VPA.
+TEST(TerminalCapabilities, ColumnAndRowMovesAndReverseVideoFromTheEntry) {
+    struct Case {
+        const char* term;
+        bool moves;
+        bool reverse;
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", true, true},
+             Case{"tmux-256color", true, true},
+             Case{"screen", true, true},
+             Case{"linux", true, true},
+             Case{"vt100", false, true},
+         }) {
+        const TerminalCapabilities caps =
+            TerminalCapabilities::from_terminfo(STDOUT_FILENO, c.term);
+        EXPECT_EQ(caps.moves_to_column_and_row, c.moves) << c.term;
+        EXPECT_EQ(caps.reverse_video, c.reverse) << c.term;
+    }
+}
+
 }  // namespace
 }  // namespace runtime::terminal

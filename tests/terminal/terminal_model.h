@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A small model of a VT-style terminal, for checking what the terminal
@@ -11,7 +12,11 @@
 // may send, and records anything else as an error. Auto-wrap is off, as the
 // terminal session sets it. Erases take the pen's colours (background-colour
 // erase); the line-drawing set is G0 or G1 designated as the VT100 graphics
-// (ESC ( 0, ESC ) 0) and invoked by SI and SO.
+// (ESC ( 0, ESC ) 0) and invoked by SI and SO. A cell keeps the colours it
+// shows: one printed in reverse video (SGR 7) has its pen's colours swapped.
+// Reverse video with bold, with a bright colour code or with the terminal's
+// own colours, and an erase in reverse video, show differently on different
+// terminals: each is an error.
 class TerminalModel {
   public:
     struct Cell {
@@ -24,6 +29,7 @@ class TerminalModel {
         int back_form = 0;
         bool bold = false;
         bool line_drawing = false;  // the glyph is shown in the line-drawing set
+        bool reversed = false;      // printed in reverse video, the colours as shown
         bool operator==(const Cell&) const = default;
     };
 
@@ -64,6 +70,14 @@ class TerminalModel {
         }
     }
 
+    // Bytes of another program (a child, a scribble over the screen), whose
+    // reverse video is no business of the writer's: not checked as above.
+    void feed_foreign(std::string_view bytes) {
+        checked_ = false;
+        feed(bytes);
+        checked_ = true;
+    }
+
     const Cell& cell(int x, int y) const { return cells_[index(x, y)]; }
     int cursor_x = 0;
     int cursor_y = 0;
@@ -76,6 +90,14 @@ class TerminalModel {
                static_cast<std::size_t>(x);
     }
     Cell pen_;
+    bool reverse_ = false;
+    bool checked_ = true;
+
+    void check(bool fine, const char* error) {
+        if (checked_ && !fine) {
+            errors.emplace_back(error);
+        }
+    }
     // The designations of G0 and G1 (true: the line-drawing set) and which
     // of them is invoked.
     bool g0_line_drawing_ = false;
@@ -89,7 +111,7 @@ class TerminalModel {
             return;
         }
         Cell& c = cells_[index(cursor_x, cursor_y)];
-        c = pen_;
+        c = shown_pen();
         c.glyph = std::move(glyph);
         c.line_drawing = shifted_ ? g1_line_drawing_ : g0_line_drawing_;
         last_printed_ = c;
@@ -97,6 +119,32 @@ class TerminalModel {
             ++cursor_x;
         }
     }
+
+    // The colours a character printed now shows.
+    Cell shown_pen() {
+        if (!reverse_) {
+            return pen_;
+        }
+        Cell shown = pen_;
+        check(!pen_.bold, "reverse video with bold");
+        check(pen_.fore != 39 && pen_.back != 49, "reverse video with the terminal's own colours");
+        // A colour code for the foreground and its background code lie ten
+        // apart; no bright code is reversed.
+        check(pen_.fore_form != 0 || pen_.fore <= 37, "reverse video with a bright colour code");
+        check(pen_.back_form != 0 || pen_.back <= 47, "reverse video with a bright colour code");
+        std::swap(shown.fore, shown.back);
+        std::swap(shown.fore_form, shown.back_form);
+        shown.reversed = true;
+        if (pen_.fore_form == 0) {
+            shown.back = pen_.fore + 10;
+        }
+        if (pen_.back_form == 0) {
+            shown.fore = pen_.back - 10;
+        }
+        return shown;
+    }
+
+    void erase_check() { check(!reverse_, "erase in reverse video"); }
 
     // REP: the last character printed, again, in the colours it had.
     void repeat(int count) {
@@ -167,6 +215,12 @@ class TerminalModel {
                 cursor_y = at(0, 1) - 1;
                 cursor_x = at(1, 1) - 1;
                 break;
+            case 'G':
+                cursor_x = std::min(columns_ - 1, at(0, 1) - 1);
+                break;
+            case 'd':
+                cursor_y = std::min(rows_ - 1, at(0, 1) - 1);
+                break;
             case 'C':
                 cursor_x = std::min(columns_ - 1, cursor_x + at(0, 1));
                 break;
@@ -180,6 +234,7 @@ class TerminalModel {
                 cursor_y = std::min(rows_ - 1, cursor_y + at(0, 1));
                 break;
             case 'X':
+                erase_check();
                 for (int x = cursor_x; x < std::min(columns_, cursor_x + at(0, 1)); ++x) {
                     Cell& c = cells_[index(x, cursor_y)];
                     c = pen_;
@@ -191,6 +246,7 @@ class TerminalModel {
                 break;
             case 'J': {
                 // ED 2, the whole screen, or ED 0, from the cursor on.
+                erase_check();
                 const int mode = at(0, 0);
                 if (mode != 2 && mode != 0) {
                     errors.emplace_back("erase above");
@@ -243,6 +299,9 @@ class TerminalModel {
     void sgr(int code) {
         if (code == 0) {
             pen_ = Cell{};
+            reverse_ = false;
+        } else if (code == 7 || code == 27) {
+            reverse_ = code == 7;
         } else if (code == 1) {
             pen_.bold = true;
         } else if (code == 22) {

@@ -35,7 +35,17 @@ int form_of(const Pen& pen) {
     return -1;
 }
 
-// Checks that the model terminal shows the buffer cell for cell.
+// Whether the user sees the cell's foreground: not on a blank, which shows
+// its background alone, but on the cell the cursor shows on, which a cursor
+// may show in the cell's colours.
+bool fore_shows(const ScreenBuffer& screen, const DisplayCharset& charset, int x, int y) {
+    const Cell& cell = screen.at(x, y);
+    return charset.glyph(cell.ch) != " " || charset.line_drawing(cell.ch) ||
+           screen.cursor == Point{x, y};
+}
+
+// Checks that the model terminal shows the buffer cell for cell, as the user
+// sees it.
 void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
                   const DisplayCharset& charset, int colours, Palette palette = Palette::Theme) {
     ASSERT_EQ(terminal.errors, std::vector<std::string>{});
@@ -45,11 +55,13 @@ void expect_shows(const TerminalModel& terminal, const ScreenBuffer& screen,
             const TerminalModel::Cell& got = terminal.cell(x, y);
             Pen pen = pen_for(want.fore, want.back, colours, palette);
             ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << x << "," << y;
-            ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
             ASSERT_EQ(got.back, pen.back) << x << "," << y;
-            ASSERT_EQ(got.fore_form, form_of(pen)) << x << "," << y;
             ASSERT_EQ(got.back_form, form_of(pen)) << x << "," << y;
-            ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
+            if (fore_shows(screen, charset, x, y)) {
+                ASSERT_EQ(got.fore, pen.fore) << x << "," << y;
+                ASSERT_EQ(got.fore_form, form_of(pen)) << x << "," << y;
+                ASSERT_EQ(got.bold, pen.bold) << x << "," << y;
+            }
             ASSERT_EQ(got.line_drawing, charset.line_drawing(want.ch)) << x << "," << y;
         }
     }
@@ -326,15 +338,15 @@ TEST_P(FramesMatchTheBuffer, AfterEveryFrame) {
             }
             if (frame % 97 == 0) {
                 // A resize or a child's output scribbled over the terminal.
-                terminal.feed("\x1b[2J\x1b[31mgarbage");
+                terminal.feed_foreign("\x1b[2J\x1b[31;7mgarbage");
                 output.invalidate();
             } else if (frame % 97 == 50) {
                 // The terminal's own screen, blank in its own colours.
-                terminal.feed("\x1b[0m\x1b[2J");
+                terminal.feed_foreign("\x1b[0m\x1b[2J");
                 output.invalidate_blank(true);
             } else if (frame % 97 == 80) {
                 // The same with the colours a child left.
-                terminal.feed("\x1b[0m\x1b[2J\x1b[1;31;42m");
+                terminal.feed_foreign("\x1b[0m\x1b[2J\x1b[1;31;42;7m");
                 output.invalidate_blank(false);
             }
             terminal.feed(fills ? output.frame(screen, {}, size) : output.frame(screen));
@@ -387,7 +399,9 @@ void expect_view_shows(const TerminalModel& terminal, const ViewCase& c, const S
             const Cell& want = screen.at(p.x, p.y);
             const Pen pen = pen_for(want.fore, want.back, 256);
             ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << tx << "," << ty;
-            ASSERT_EQ(got.fore, pen.fore) << tx << "," << ty;
+            if (fore_shows(screen, charset, p.x, p.y)) {
+                ASSERT_EQ(got.fore, pen.fore) << tx << "," << ty;
+            }
             ASSERT_EQ(got.back, pen.back) << tx << "," << ty;
         }
     }
@@ -660,8 +674,9 @@ TEST(TerminalOutput, RowsOfBlanksAreOneRepeatOrErase) {
         TerminalModel terminal(80, 25);
         ScreenBuffer screen = form_screen();
         terminal.feed(output.frame(screen));
-        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
-        screen.fill(Rect{0, 3, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Blue);
+        // Another background, so that every blank changes.
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Cyan);
+        screen.fill(Rect{0, 3, kScreenWidth, 1}, 0xC4, Colour::BrightWhite, Colour::Cyan);
         const std::string bytes = output.frame(screen);
         terminal.feed(bytes);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8),
@@ -749,9 +764,11 @@ TEST(TerminalOutput, FirstFrameErasesInTheBackdropWhereTheEntryHasBce) {
                 const Pen pen = pen_for(want.fore, want.back, capabilities.colours,
                                         capabilities.repertoire.palette);
                 ASSERT_EQ(got.glyph, charset.glyph(want.ch)) << name << " " << tx << "," << ty;
-                ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
                 ASSERT_EQ(got.back, pen.back) << name << " " << tx << "," << ty;
-                ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+                if (fore_shows(screen, charset, p.x, p.y)) {
+                    ASSERT_EQ(got.fore, pen.fore) << name << " " << tx << "," << ty;
+                    ASSERT_EQ(got.bold, pen.bold) << name << " " << tx << "," << ty;
+                }
             }
         }
     }
@@ -781,7 +798,7 @@ TEST(TerminalOutput, TheEraseThatLeavesLeastToWriteIsTaken) {
 // the backdrop) erases the terminal too; a frame of a few changes never does.
 TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
     // In tmux the last column is written after the erase, down by LF.
-    std::string tmux_last_column = "\x1b[1;80H ";
+    std::string tmux_last_column = "\x1b[;80H ";
     for (int y = 1; y < kScreenHeight; ++y) {
         tmux_last_column += "\n ";
     }
@@ -797,10 +814,11 @@ TEST(TerminalOutput, TheBackdropAfterAFormIsOneErase) {
         const std::string typed = output.frame(screen, {}, TerminalSize{80, 25});
         EXPECT_EQ(typed.find("\x1b[2J"), std::string::npos) << typed;
         terminal.feed(typed);
-        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        // A backdrop of another background than the form's.
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Cyan, Colour::Cyan);
         screen.cursor.reset();
         const std::string backdrop = output.frame(screen, {}, TerminalSize{80, 25});
-        EXPECT_EQ(backdrop, "\x1b[38;5;19;48;5;19m\x1b[2J" +
+        EXPECT_EQ(backdrop, "\x1b[38;5;37;48;5;37m\x1b[2J" +
                                 (inside_tmux ? tmux_last_column : std::string()) + "\x1b[?25l");
         terminal.feed(backdrop);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
@@ -890,8 +908,12 @@ TEST(TerminalOutput, CursorChangesAloneSendOnlyCursorSequences) {
     EXPECT_EQ(output.frame(screen), "");
     screen.cursor = Point{0, 0};
     EXPECT_EQ(output.frame(screen), "\x1b[H\x1b[?25h");
+    screen.cursor = Point{15, 12};
+    EXPECT_EQ(output.frame(screen), "\x1b[13;16H");
+    // A blank drawn in the pen of another foreground is written again in
+    // its own where the cursor comes to show on it.
     screen.cursor = Point{5, 3};
-    EXPECT_EQ(output.frame(screen), "\x1b[4;6H");
+    EXPECT_EQ(output.frame(screen), "\x1b[4;6H\x1b[30m \b");
 }
 
 // Screen readers and braille displays follow the cursor, shown or not: a
@@ -929,6 +951,144 @@ TEST(TerminalOutput, HiddenCursorGoesToTheFocusedControl) {
     EXPECT_TRUE(terminal.cursor_visible);
     EXPECT_EQ((Point{terminal.cursor_x, terminal.cursor_y}), (Point{20, 9}));
     EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+}
+
+// The cursor takes the shortest of CUP (its parts of 1 left out), CHA, VPA,
+// the relative moves, CR, LF and BS; CHA and VPA only where the entry has
+// them.
+TEST(TerminalOutput, CursorMovesTakeTheShortestForm) {
+    struct Case {
+        const char* name;
+        bool column_and_row;
+        Point drawn;                // a character drawn there first
+        std::optional<Point> then;  // and one there, or the cursor shown there
+        bool cursor;
+        const char* between;  // the bytes after the first character
+    };
+    for (const auto& c : {
+             Case{"a column on the row below", true, {69, 5}, Point{5, 6}, false, "A\x1b[6G\nB"},
+             Case{"without CHA", false, {69, 5}, Point{5, 6}, false, "A\x1b[7;6HB"},
+             Case{"a row far above", true, {39, 20}, Point{40, 2}, true, "A\x1b[3d\x1b[?25h"},
+             Case{"without VPA", false, {39, 20}, Point{40, 2}, true, "A\x1b[18A\x1b[?25h"},
+             Case{"the first row", true, {49, 20}, Point{9, 0}, true, "A\x1b[;10H\x1b[?25h"},
+         }) {
+        TerminalCapabilities capabilities;
+        capabilities.colours = 256;
+        capabilities.moves_to_column_and_row = c.column_and_row;
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        screen.cursor.reset();
+        terminal.feed(output.frame(screen));
+        screen.put(c.drawn.x, c.drawn.y, 'A', Colour::Black, Colour::Blue);
+        if (c.cursor) {
+            screen.cursor = c.then;
+        } else {
+            screen.put(c.then->x, c.then->y, 'B', Colour::Black, Colour::Blue);
+        }
+        const std::string bytes = output.frame(screen);
+        EXPECT_NE(bytes.find(c.between), std::string::npos)
+            << c.name << ": " << testing::PrintToString(bytes);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(
+            expect_shows(terminal, screen, DisplayCharset(Encoding::Utf8), 256, Palette::Theme))
+            << c.name;
+    }
+}
+
+// Whether the bytes turn reverse video on or off.
+bool reverses(const std::string& bytes) {
+    return std::regex_search(bytes, std::regex("\x1b\\[([0-9;]*;)?2?7[;m]"));
+}
+
+// A list's highlight moved one row down and back: the old row takes the
+// colours the new one had, swapped, and the other way round. Where the
+// terminal shows exactly the swapped colours in reverse video, that is all
+// that changes of the pen; never for a bold pen (bright on eight colours, the
+// model's error) nor the bright codes, which some terminals keep on the
+// foreground or the background, nor on the cell the cursor shows on.
+TEST(TerminalOutput, AHighlightThatSwapsTheColoursIsReverseVideo) {
+    struct Case {
+        const char* term;
+        Colour text;
+        Colour back;
+        bool cursor_on_new_row;
+        bool reversed;
+    };
+    for (const auto& c : {
+             Case{"xterm-256color", Colour::Black, Colour::BrightWhite, false, true},
+             Case{"xterm-direct", Colour::Black, Colour::BrightWhite, false, true},
+             Case{"xterm", Colour::Black, Colour::LightGrey, false, true},
+             Case{"linux", Colour::Black, Colour::LightGrey, false, true},
+             Case{"xterm", Colour::Black, Colour::BrightWhite, false, false},  // 97, 107
+             // Bold dark grey on light grey and its swap, light grey on black:
+             // only the latter.
+             Case{"linux", Colour::DarkGrey, Colour::LightGrey, false, true},
+             Case{"xterm-256color", Colour::Black, Colour::BrightWhite, true, true},
+         }) {
+        const std::string name = std::string(c.term) + (c.cursor_on_new_row ? " cursor" : "");
+        const TerminalCapabilities capabilities = capabilities_of(c.term);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen = form_screen();
+        screen.cursor.reset();
+        const auto entry = [&](int y, bool highlighted) {
+            screen.write(10, y, y == 5 ? "Entry one " : "Entry two ", highlighted ? c.back : c.text,
+                         highlighted ? c.text : c.back);
+        };
+        entry(5, true);
+        entry(6, false);
+        terminal.feed(output.frame(screen));
+        bool reversed = false;
+        for (int step = 0; step < 2; ++step) {
+            entry(5, step % 2 != 0);
+            entry(6, step % 2 == 0);
+            screen.cursor =
+                c.cursor_on_new_row ? std::optional<Point>(Point{10, 6 - step}) : std::nullopt;
+            const std::string bytes = output.frame(screen);
+            reversed = reversed || reverses(bytes);
+            terminal.feed(bytes);
+            if (screen.cursor) {
+                EXPECT_FALSE(terminal.cell(screen.cursor->x, screen.cursor->y).reversed) << name;
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                                 capabilities.repertoire.palette))
+                << name;
+        }
+        EXPECT_EQ(reversed, c.reversed) << name;
+    }
+}
+
+// A blank shows its background alone: the blanks of the backdrop between
+// the edges of a window, in the window's colours, change one colour of the
+// pen (the background, or the foreground reversed), and back.
+TEST(TerminalOutput, BlanksChangeOneColourOfThePen) {
+    const std::regex one_colour_each_way(
+        "\u2502\x1b\\[(3[0-7]|4[0-7]|[34]8;5;[0-9]+)m  \r\n  "
+        "\x1b\\[(3[0-7]|4[0-7]|[34]8;5;[0-9]+)m\u2502");
+    for (const char* term : {"linux", "xterm-256color"}) {
+        const TerminalCapabilities capabilities = capabilities_of(term);
+        const DisplayCharset charset(Encoding::Utf8);
+        TerminalOutput output(charset, capabilities);
+        TerminalModel terminal(80, 25);
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Black, Colour::Blue);
+        screen.fill(Rect{2, 2, 76, 4}, ' ', Colour::BrightWhite, Colour::Black);
+        for (int y = 2; y < 6; ++y) {
+            screen.put(2, y, 0xB3, Colour::BrightWhite, Colour::Black);
+            screen.put(77, y, 0xB3, Colour::BrightWhite, Colour::Black);
+        }
+        const std::string bytes = output.frame(screen);
+        const auto rows =
+            std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), one_colour_each_way),
+                          std::sregex_iterator());
+        EXPECT_EQ(rows, 3) << term << ": " << testing::PrintToString(bytes);
+        terminal.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
+                                             capabilities.repertoire.palette))
+            << term;
+    }
 }
 
 TEST(TerminalOutput, InvalidateRedrawsEverythingAfterClearing) {

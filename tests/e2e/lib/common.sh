@@ -148,8 +148,10 @@ e2e_result() {
     echo "$1: PASS"
 }
 
+e2e_lib=$(dirname "${BASH_SOURCE[0]}")
 screen() { tmx capture-pane -p -t "$session"; }
-colours() { tmx capture-pane -p -e -t "$session"; }
+# The colours as the cells show them, reverse video resolved.
+colours() { tmx capture-pane -p -e -t "$session" | perl "$e2e_lib/shown_colours.pl"; }
 # A background colour as colours() writes it: a colour code, or a colour of
 # the 256-colour palette or a direct one.
 background_pattern=$'\e\\[(4[0-7]|10[0-7]|48;[0-9;]+)m'

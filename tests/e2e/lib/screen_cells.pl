@@ -5,6 +5,10 @@
 # after them, on to the following rows. A row ends in blanks of the
 # terminal's own colours where it is shorter than the width.
 #
+# A cell in reverse video is compared as the colours it shows: reversed, a
+# foreground A on a background B looks the same as B on A without it. A
+# blank shows its background alone: blanks are compared by it.
+#
 # A colour is compared by the DOS colour the forms name with it, whichever of
 # their palettes (the colour codes, the fixed part of the 256-colour palette,
 # the VGA values in direct colour) the terminal type led to; any other colour
@@ -75,9 +79,20 @@ sub apply_sgr {
 
 sub describe {
     my $cell = shift;
-    my $glyph = $cell->{glyph} eq ' ' ? "' '" : $cell->{glyph};
+    return "' ' /$cell->{back}" if $cell->{glyph} eq ' ';
+    my $glyph = $cell->{glyph};
     my $attrs = ($cell->{bold} ? ' bold' : '') . ($cell->{reverse} ? ' reverse' : '');
     return "$glyph $cell->{fore}/$cell->{back}$attrs";
+}
+
+# The cell as it shows: reverse video swaps its colours.
+sub shown {
+    my $cell = shift;
+    if ($cell->{reverse}) {
+        @$cell{qw(fore back)} = @$cell{qw(back fore)};
+        $cell->{reverse} = 0;
+    }
+    return $cell;
 }
 
 # The cells of a capture, row by row, each row WIDTH cells.
@@ -97,7 +112,7 @@ sub cells_of {
                 # Any other sequence is no cell.
             } else {
                 my $glyph = substr $line, 0, 1, '';
-                push @row, { %pen, glyph => $glyph };
+                push @row, shown({ %pen, glyph => $glyph });
             }
         }
         push @row, { fore => 'default', back => 'default', bold => 0, reverse => 0, glyph => ' ' }
