@@ -89,21 +89,10 @@ std::string bytes_text(double program, double minimal) {
     return text.data();
 }
 
-std::string count_text(const bench::Figures& program, const bench::Figures& floor,
-                       std::string_view what) {
-    if (program.empty() || floor.empty()) {
-        return std::string(what) + " n/a";
-    }
-    std::array<char, 128> text{};
-    std::snprintf(text.data(), text.size(), "%s %.4g vs %.4g (%.2fx)", std::string(what).c_str(),
-                  program.median(), floor.median(), bench::ratio(program.median(), floor.median()));
-    return text.data();
-}
-
 // Instructions and page faults of PLACIFY against the floor's.
 std::string stable_counts(const Contender& program, const Contender& floor) {
-    return count_text(program.instructions, floor.instructions, "instructions") + "; " +
-           count_text(program.page_faults, floor.page_faults, "page faults");
+    return bench::count_text(program.instructions, floor.instructions, "instructions") + "; " +
+           bench::count_text(program.page_faults, floor.page_faults, "page faults");
 }
 
 // The floors of one terminal type: with what the programs may send there,

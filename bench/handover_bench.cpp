@@ -110,17 +110,6 @@ Handover dialog_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpu
     return ok_until(program, bench::kChainText);
 }
 
-std::string count_text(const bench::Figures& program, const bench::Figures& floor,
-                       std::string_view what) {
-    if (program.empty() || floor.empty()) {
-        return std::string(what) + " n/a";
-    }
-    std::array<char, 128> text{};
-    std::snprintf(text.data(), text.size(), "%s %.4g vs %.4g (%.2fx)", std::string(what).c_str(),
-                  program.median(), floor.median(), bench::ratio(program.median(), floor.median()));
-    return text.data();
-}
-
 struct Counted {
     bench::Figures instructions;
     bench::Figures page_faults;
@@ -198,8 +187,9 @@ void road() {
     const bench::Figures floor_ratio = bench::ratios(placify_ms, floor_ms);
     bench::report("handover.placify_ok_vs_two_start_floor", floor_ratio, "x");
     const std::string counts =
-        count_text(placify_counts.instructions, floor_counts.instructions, "instructions") + "; " +
-        count_text(placify_counts.page_faults, floor_counts.page_faults, "page faults") +
+        bench::count_text(placify_counts.instructions, floor_counts.instructions, "instructions") +
+        "; " +
+        bench::count_text(placify_counts.page_faults, floor_counts.page_faults, "page faults") +
         "; system calls: not counted (strace -c -f by hand)";
     bench::note("handover.placify_ok_vs_two_start_floor.counts", counts);
 

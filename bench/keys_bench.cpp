@@ -23,6 +23,25 @@ constexpr int kBurstDowns = 20;
 constexpr int kBursts = 11;
 constexpr double kChangeTarget = 1.15;
 
+// A row of the summary: the bytes of an answer in a list of `subfolders`
+// beside its net change.
+void summarize_change(const std::string& what, int subfolders, const bench::Figures& bytes,
+                      const bench::Figures& net_change, const bench::Figures& ms, int order) {
+    bench::summarize(
+        {.order = order,
+         .figure =
+             what + ", bytes vs the net change, " + std::to_string(subfolders) + " subfolders",
+         .today =
+             std::to_string(static_cast<int>(bytes.median())) + " B in " + ms.spread_text() + " ms",
+         .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
+         .value = bench::ratio(bytes.median(), net_change.median()),
+         .unit = "x",
+         .target = kChangeTarget,
+         .quartiles = {},
+         .load = {},
+         .stable = {}});
+}
+
 struct KeyFigures {
     bench::Figures bytes;
     bench::Figures ms;
@@ -64,19 +83,7 @@ struct KeyFigures {
 
     // A row of the summary: the answer's bytes beside its net change.
     void summarize(const std::string& key, int order) const {
-        bench::summarize(
-            {.order = order,
-             .figure =
-                 key + ", bytes vs the net change, " + std::to_string(kSubfolders) + " subfolders",
-             .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
-                      ms.spread_text() + " ms",
-             .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
-             .value = bench::ratio(bytes.median(), net_change.median()),
-             .unit = "x",
-             .target = kChangeTarget,
-             .quartiles = {},
-             .load = {},
-             .stable = {}});
+        summarize_change(key, kSubfolders, bytes, net_change, ms, order);
     }
 };
 
@@ -125,19 +132,7 @@ struct Burst {
         bench::report(name + ".bytes_vs_net_change",
                       bench::ratio(bytes.median(), net_change.median()), "x");
         bench::report(name + ".time", ms, "ms");
-        bench::summarize(
-            {.order = order,
-             .figure = "20 Downs written at once, bytes vs the net change, " +
-                       std::to_string(size) + " subfolders",
-             .today = std::to_string(static_cast<int>(bytes.median())) + " B in " +
-                      ms.spread_text() + " ms",
-             .floor = "net change " + std::to_string(static_cast<int>(net_change.median())) + " B",
-             .value = bench::ratio(bytes.median(), net_change.median()),
-             .unit = "x",
-             .target = kChangeTarget,
-             .quartiles = {},
-             .load = {},
-             .stable = {}});
+        summarize_change("20 Downs written at once", size, bytes, net_change, ms, order);
     }
 };
 

@@ -297,6 +297,16 @@ Figures ratios(const Figures& values, const Figures& bases) {
     return out;
 }
 
+std::string count_text(const Figures& program, const Figures& floor, std::string_view what) {
+    if (program.empty() || floor.empty()) {
+        return std::string(what) + " n/a";
+    }
+    std::array<char, 128> text{};
+    std::snprintf(text.data(), text.size(), "%s %.4g vs %.4g (%.2fx)", std::string(what).c_str(),
+                  program.median(), floor.median(), ratio(program.median(), floor.median()));
+    return text.data();
+}
+
 double ratio(double value, double base) {
     return base > 0 ? value / base : 0;
 }

@@ -160,6 +160,10 @@ void report(std::string_view name, const Figures& figures, std::string_view unit
 // The ratios of two figures run by run (their runs taken in pairs).
 Figures ratios(const Figures& values, const Figures& bases);
 
+// "what p vs f (rx)" of two counts' medians, or "what n/a" where either has
+// no runs.
+std::string count_text(const Figures& program, const Figures& floor, std::string_view what);
+
 // The runs of `sides` programs interleaved: the sides in their order in the
 // first half of the runs (A B A B ...), in the reverse order in the second
 // (B A B A ...); `run(side)` once for each side in each run.
