@@ -376,23 +376,32 @@ void TerminalBackend::move_to_terminals_screen() {
     if (after_child) {
         size_ = session_->size();
     }
+    // The lines and the frame are made while the hand-over holds what is
+    // sent, and the session's screen is left only then, just before they go
+    // out in one write: the shell's screen is never seen while a frame is
+    // made.
+    try {
+        // The shell's lines go up into the scrollback, and the last frame
+        // (the backdrop) covers the emptied screen.
+        const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
+        send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
+        // Only a screen cleared before it was left has the terminal's colours.
+        output_.invalidate_blank(!after_child && capabilities_.alternate_screen_may_be_ignored);
+        if (in_child_modes) {
+            output_.leave_cursor_shown();
+        } else {
+            note_cursor_hidden();
+        }
+        if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
+            send_frame(*view);
+        } else {
+            show_notice();
+        }
+    } catch (...) {
+        session_->leave_screen_for_next_program();
+        throw;
+    }
     session_->leave_screen_for_next_program();
-    // The shell's lines go up into the scrollback, and the last frame (the
-    // backdrop) covers the emptied screen.
-    const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
-    send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
-    // Only a screen cleared before it was left has the terminal's colours.
-    output_.invalidate_blank(!after_child && capabilities_.alternate_screen_may_be_ignored);
-    if (in_child_modes) {
-        output_.leave_cursor_shown();
-    } else {
-        note_cursor_hidden();
-    }
-    if (const std::optional<ScreenView> view = screen_view(size_, screen_)) {
-        send_frame(*view);
-    } else {
-        show_notice();
-    }
 }
 
 void TerminalBackend::resume() {

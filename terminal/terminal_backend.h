@@ -95,7 +95,8 @@ class TerminalBackend : public Backend {
     void redraw();
     void send_frame(const ScreenView& view);
     // Leaves the session's screen for the terminal's own and draws the last
-    // frame there.
+    // frame there; only while the hand-over holds what is sent, so that the
+    // frame follows the leave in one write.
     void move_to_terminals_screen();
     void take_back();
     void show_notice();
