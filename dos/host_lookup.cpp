@@ -15,6 +15,7 @@
 #include "base/codepage.h"
 #include "dos/beneath.h"
 #include "dos/dos_name.h"
+#include "dos/folder_entries.h"
 #include "dos/host_errors.h"
 
 namespace fs = std::filesystem;
@@ -162,31 +163,6 @@ FolderNames::Kind kind_of(int folder, const char* name, unsigned char type) {
 // Large enough that a folder of many thousand entries takes few calls.
 constexpr std::size_t kListingBuffer = std::size_t{128} * 1024;
 
-// Calls each(name, type) for every entry of an open folder, read in large
-// blocks; false with errno set when it cannot be opened or read.
-template <typename Each>
-bool for_each_entry(int folder, Each&& each) {
-    const base::UniqueFd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) {
-        return false;
-    }
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
-    for (;;) {
-        const ssize_t got = ::getdents64(fd.get(), buffer.get(), kListingBuffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return got == 0;
-        }
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-            at += entry->d_reclen;
-            each(static_cast<const char*>(entry->d_name), entry->d_type);
-        }
-    }
-}
-
 std::optional<std::string> read_link(int folder, const std::string& name) {
     std::string target(PATH_MAX, '\0');
     ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
@@ -290,27 +266,28 @@ std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& f
         entries.reserve(
             std::min(static_cast<std::size_t>(size) / kSmallestEntry + 1, kMostReserved));
     }
-    const bool complete = for_each_entry(fd, [&](const char* host_name, unsigned char type) {
-        FolderNames::Entry& entry = entries.emplace_back();
-        if (!give_dos_name(host_name, entry)) {
-            entries.pop_back();
-            return;
-        }
-        if (wanted != nullptr && entry.name == *wanted &&
-            (!read.match || std::string_view(host_name) < *read.match)) {
-            read.match = host_name;
-        }
-        entry.kind = kind_of(fd, host_name, type);
-        if (entry.kind == FolderNames::Kind::Link) {
-            links = true;
-            if (root != nullptr) {
-                auto target = follow_link(*root, folder.fd, folder.below_root, host_name);
-                entries.back().kind = target && S_ISDIR(target->info.st_mode)
-                                          ? FolderNames::Kind::Folder
-                                          : FolderNames::Kind::Other;
+    const bool complete =
+        for_each_entry(fd, kListingBuffer, [&](const char* host_name, unsigned char type) {
+            FolderNames::Entry& entry = entries.emplace_back();
+            if (!give_dos_name(host_name, entry)) {
+                entries.pop_back();
+                return;
             }
-        }
-    });
+            if (wanted != nullptr && entry.name == *wanted &&
+                (!read.match || std::string_view(host_name) < *read.match)) {
+                read.match = host_name;
+            }
+            entry.kind = kind_of(fd, host_name, type);
+            if (entry.kind == FolderNames::Kind::Link) {
+                links = true;
+                if (root != nullptr) {
+                    auto target = follow_link(*root, folder.fd, folder.below_root, host_name);
+                    entries.back().kind = target && S_ISDIR(target->info.st_mode)
+                                              ? FolderNames::Kind::Folder
+                                              : FolderNames::Kind::Other;
+                }
+            }
+        });
     if (!complete) {
         return std::nullopt;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/host_io.h"
+#include "dos/folder_entries.h"
 #include "dos/host_errors.h"
 #include "dos/run_error.h"
 
@@ -71,36 +72,17 @@ void remove_if_left(int folder, const char* name) {
     ::unlinkat(folder, name, 0);
 }
 
-// The folder's listing is read by the kernel's call itself: a directory
-// stream would ask for the descriptor's status and flags first, which the
-// listing of a folder just opened here does not need.
+// Enough for the folder that holds a record at one call.
 constexpr std::size_t kSweepBuffer = std::size_t{32} * 1024;
 
 // Every temporary of the target that its writer left in the folder.
 void sweep_left_temporaries(int folder, const std::string& target) {
-    const base::UniqueFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!listing) {
-        return;
-    }
-    // Not cleared first: only what a listing writes into it is touched.
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kSweepBuffer);
     std::vector<std::string> left;
-    for (;;) {
-        const ssize_t got = ::getdents64(listing.get(), buffer.get(), kSweepBuffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
+    for_each_entry(folder, kSweepBuffer, [&](const char* name, unsigned char /*type*/) {
+        if (is_temporary_name(name, target)) {
+            left.emplace_back(name);
         }
-        if (got <= 0) {
-            break;
-        }
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
-            at += entry->d_reclen;
-            if (is_temporary_name(static_cast<const char*>(entry->d_name), target)) {
-                left.emplace_back(static_cast<const char*>(entry->d_name));
-            }
-        }
-    }
+    });
     for (const auto& name : left) {
         remove_if_left(folder, name.c_str());
     }
