@@ -1,14 +1,17 @@
 // The hand-overs of the installer road, each from the key that starts it:
-// WELCOME's OK until PLACIFY is drawn, its bytes beside the smallest string
-// that paints PLACIFY's screen; PLACIFY's OK until the first byte of SETUP,
-// beside the two-start floor (a key, a static child started and waited
-// for, a static program that writes one byte) and dialog's input box handing
-// over to a next program; and COMMAND.COM as a whole process beside a static
-// `true` and /bin/true.
+// WELCOME's OK until PLACIFY is drawn, its bytes beside the smallest strings
+// that turn WELCOME's screen into the backdrop and paint PLACIFY's screen;
+// PLACIFY's OK until the first byte of SETUP, its bytes beside the smallest
+// string that paints the backdrop SETUP starts on, its time beside the
+// two-start floor (a key, a static child started and waited for, a static
+// program that writes one byte) and dialog's input box handing over to a
+// next program; and COMMAND.COM as a whole process beside a static `true`
+// and /bin/true.
 
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "bench/machine.h"
 #include "bench/minimal_frame.h"
 #include "bench/scenes.h"
+#include "terminal/control_sequences.h"
 
 namespace {
 
@@ -87,16 +91,17 @@ Handover ok_until(bench::PtyProgram& program, std::string_view next_text) {
     Handover handover{bench::seconds_between(sent, program.arrival(next)),
                       static_cast<double>(next - from),
                       {},
-                      {},
-                      {}};
+                      program.output().substr(0, from),
+                      program.output().substr(from, next - from)};
     program.wait_end();
     handover.counts = counted_since(program, before);
     return handover;
 }
 
-Handover placify_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
+Handover placify_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus,
+                    const bench::Command& command) {
     copy.reset();
-    bench::PtyProgram program(bench::pinned(bench::placify(copy), cpus));
+    bench::PtyProgram program(bench::pinned(command, cpus));
     bench::wait_drawn(program, 0, {bench::kPlacifyText});
     for (int i = 0; i < kTabsToOk; ++i) {
         bench::settle(program, bench::keys::kTab);
@@ -137,6 +142,7 @@ void road() {
     Counted placify_counts;
     Counted floor_counts;
     Handover welcome_last;
+    Handover placify_last;
     const bench::LoadWatch load(cpus);
     // WELCOME's OK, PLACIFY's OK, its floor and dialog's chain in turn.
     bench::interleaved(kRuns, 4, [&](int side) {
@@ -147,7 +153,8 @@ void road() {
                 welcome_bytes.add(welcome_last.bytes);
                 break;
             case 1: {
-                const Handover placify = placify_ok(copy, cpus);
+                placify_last = placify_ok(copy, cpus, bench::placify(copy));
+                const Handover& placify = placify_last;
                 placify_ms.add(placify.seconds * 1e3);
                 placify_bytes.add(placify.bytes);
                 placify_counts.add(placify.counts);
@@ -171,16 +178,45 @@ void road() {
         bench::proven_screen_bytes(welcome_last.before + welcome_last.after, entry));
     const auto change_minimal = static_cast<double>(
         bench::proven_change_bytes(welcome_last.before, welcome_last.after, entry));
+    // WELCOME shows the backdrop before it chains, and PLACIFY, a new process
+    // that knows nothing of the screen, paints its own whole: the floor of the
+    // road is the change to the backdrop and the floor of PLACIFY's screen.
+    const std::size_t placify_starts =
+        welcome_last.after.find(runtime::terminal::control::kEnterAlternateScreen);
+    if (placify_starts == std::string::npos) {
+        throw std::runtime_error("PLACIFY's start is not seen after WELCOME's OK");
+    }
+    const auto backdrop_change_minimal = static_cast<double>(bench::proven_change_bytes(
+        welcome_last.before, welcome_last.after.substr(0, placify_starts), entry));
+    const double road_minimal = backdrop_change_minimal + screen_minimal;
+    // SETUP starts on the backdrop, which covers the terminal's own screen,
+    // whatever it showed.
+    const auto backdrop_minimal = static_cast<double>(
+        bench::proven_screen_bytes(placify_last.before + placify_last.after, entry));
+    // Where the emulator is known to erase in a colour (xterm names itself),
+    // the backdrop is one erase.
+    bench::Command placify_in_xterm = bench::placify(copy);
+    placify_in_xterm.environment.emplace_back("XTERM_VERSION", "XTerm(390)");
+    const double xterm_bytes = placify_ok(copy, cpus, placify_in_xterm).bytes;
     bench::report("handover.welcome_ok_until_placify_drawn", welcome_ms, "ms");
     bench::report("handover.welcome_ok_until_placify_drawn.bytes", welcome_bytes.median(), "bytes");
     bench::report("handover.welcome_ok_until_placify_drawn.minimal_screen_bytes", screen_minimal,
                   "bytes");
     bench::report("handover.welcome_ok_until_placify_drawn.minimal_change_bytes", change_minimal,
                   "bytes");
+    bench::report("handover.welcome_ok_until_placify_drawn.minimal_backdrop_change_bytes",
+                  backdrop_change_minimal, "bytes");
     bench::report("handover.welcome_ok_until_placify_drawn.bytes_vs_minimal_screen",
                   bench::ratio(welcome_bytes.median(), screen_minimal), "x");
+    bench::report("handover.welcome_ok_until_placify_drawn.bytes_vs_minimal_road",
+                  bench::ratio(welcome_bytes.median(), road_minimal), "x");
     bench::report("handover.placify_ok_until_setup_output", placify_ms, "ms");
     bench::report("handover.placify_ok_until_setup_output.bytes", placify_bytes.median(), "bytes");
+    bench::report("handover.placify_ok_until_setup_output.minimal_backdrop_bytes", backdrop_minimal,
+                  "bytes");
+    bench::report("handover.placify_ok_until_setup_output.bytes_vs_minimal_backdrop",
+                  bench::ratio(placify_bytes.median(), backdrop_minimal), "x");
+    bench::report("handover.placify_ok_until_setup_output.known_xterm.bytes", xterm_bytes, "bytes");
     bench::report("handover.dialog_ok_until_next_output", dialog_ms, "ms");
     bench::report("handover.two_start_floor", floor_ms, "ms");
     bench::report("handover.placify_ok_vs_dialog", bench::ratios(placify_ms, dialog_ms), "x");
@@ -193,23 +229,40 @@ void road() {
         "; system calls: not counted (strace -c -f by hand)";
     bench::note("handover.placify_ok_vs_two_start_floor.counts", counts);
 
-    bench::summarize({.order = 20,
-                      .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the floor of its screen",
-                      .today = std::to_string(static_cast<int>(welcome_bytes.median())) + " B",
-                      .floor = "floor " + std::to_string(static_cast<int>(screen_minimal)) +
-                               " B (net change " +
-                               std::to_string(static_cast<int>(change_minimal)) + " B)",
-                      .value = bench::ratio(welcome_bytes.median(), screen_minimal),
+    const auto bytes_text = [](double bytes) {
+        return std::to_string(static_cast<long>(bytes)) + " B";
+    };
+    bench::summarize(
+        {.order = 20,
+         .figure = "WELCOME OK -> PLACIFY drawn, bytes vs the floor of the backdrop and its screen",
+         .today = bytes_text(welcome_bytes.median()),
+         .floor = "floor " + bytes_text(road_minimal) + " (WELCOME's screen to the backdrop " +
+                  bytes_text(backdrop_change_minimal) + ", PLACIFY's screen " +
+                  bytes_text(screen_minimal) + "; WELCOME's screen to PLACIFY's " +
+                  bytes_text(change_minimal) + ")",
+         .value = bench::ratio(welcome_bytes.median(), road_minimal),
+         .unit = "x",
+         .target = 1.15,
+         .quartiles = {},
+         .load = {},
+         .stable = {}});
+    bench::summarize({.order = 30,
+                      .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first vs the floor of "
+                                "the backdrop, xterm-256color",
+                      .today = bytes_text(placify_bytes.median()),
+                      .floor = "floor " + bytes_text(backdrop_minimal),
+                      .value = bench::ratio(placify_bytes.median(), backdrop_minimal),
                       .unit = "x",
-                      .target = 1.15,
+                      .target = 1.1,
                       .quartiles = {},
                       .load = {},
                       .stable = {}});
-    bench::summarize({.order = 30,
-                      .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first",
-                      .today = std::to_string(static_cast<int>(placify_bytes.median())) + " B",
+    bench::summarize({.order = 31,
+                      .figure = "PLACIFY OK -> SETUP, bytes until SETUP's first, xterm-256color "
+                                "in a known xterm (erases in a colour)",
+                      .today = bytes_text(xterm_bytes),
                       .floor = "-",
-                      .value = placify_bytes.median(),
+                      .value = xterm_bytes,
                       .unit = "bytes",
                       .target = 100,
                       .quartiles = {},

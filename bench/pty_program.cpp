@@ -292,27 +292,38 @@ bool PtyProgram::read_through_link(Millis wait) {
         throw std::system_error(errno, std::generic_category(), "ppoll");
     }
     now = Clock::now();
+    // A line carries its bytes back to back: bytes that already wait when
+    // the line frees go on from that moment, not from when this loop wakes
+    // up to see it, or every chunk would add the loop's own latency.
+    const auto start_of = [now](const std::optional<Clock::time_point>& freed) {
+        return freed ? *freed : now;
+    };
     bool arrived = false;
+    std::optional<Clock::time_point> from_program_freed;
     if (!from_program_.bytes.empty() && now >= from_program_.lands) {
         const std::string landed = std::move(from_program_.bytes);
         from_program_.bytes.clear();
         take(landed.data(), landed.size());
         arrived = true;
+        from_program_freed = from_program_.lands;
     }
+    std::optional<Clock::time_point> to_program_freed;
     if (!to_program_.bytes.empty() && now >= to_program_.lands) {
         write_whole(master_, to_program_.bytes);
         to_program_.bytes.clear();
+        to_program_freed = to_program_.lands;
     }
     if (to_program_.bytes.empty() && !input_.empty()) {
         const std::size_t n = std::min(kLinkChunk, input_.size());
-        to_program_ = {input_.substr(0, n), now + per_byte * static_cast<long>(n)};
+        to_program_ = {input_.substr(0, n),
+                       start_of(to_program_freed) + per_byte * static_cast<long>(n)};
         input_.erase(0, n);
     }
-    if (fds[0].revents != 0 && from_program_.bytes.empty()) {
+    if (from_program_.bytes.empty() && !hung_up_ && (fds[0].revents != 0 || from_program_freed)) {
         const ssize_t n = read(master_, buffer_.data(), kLinkChunk);
         if (n > 0) {
             from_program_ = {std::string(buffer_.data(), static_cast<std::size_t>(n)),
-                             now + per_byte * static_cast<long>(n)};
+                             start_of(from_program_freed) + per_byte * static_cast<long>(n)};
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             hung_up_ = true;
         }
