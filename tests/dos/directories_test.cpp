@@ -369,7 +369,7 @@ TEST(DirectoriesInMemory, AFolderOfLongNamesCountedSmallIsListedWhole) {
     }
     struct stat folder {};
     ASSERT_EQ(::stat(c.path().c_str(), &folder), 0);
-    if (folder.st_size > 16 * 1024) {
+    if (folder.st_size > off_t{16} * 1024) {
         GTEST_SKIP() << "this file system counts the folder's names in full";
     }
     dos::Drive drive;
