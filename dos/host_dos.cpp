@@ -78,13 +78,15 @@ fs::path resolved_removable_folder(const fs::path& configured) {
 }  // namespace
 
 HostDos::HostDos(std::vector<Drive> drives, const fs::path& host_cwd, const HandedDrives& handed,
-                 FolderClock clock)
+                 FolderClock clock, CwdNaming naming)
     : clock_(std::move(clock)) {
-    enter_current_folder(host_cwd, add_drives(std::move(drives), handed));
+    const fs::path* canonical_cwd = naming == CwdNaming::ByKernel ? &host_cwd : nullptr;
+    enter_current_folder(host_cwd, naming, add_drives(std::move(drives), handed, canonical_cwd));
 }
 
 std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive> drives,
-                                                               const HandedDrives& handed) {
+                                                               const HandedDrives& handed,
+                                                               const fs::path* canonical_cwd) {
     std::vector<std::pair<fs::path, fs::path>> resolved;
     std::sort(drives.begin(), drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
@@ -98,7 +100,11 @@ std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive
         if (drive.kind == DriveKind::Removable) {
             state.root = resolved_removable_folder(fs::absolute(drive.host_root, ec));
         } else {
-            state.root = fs::canonical(drive.host_root, ec);
+            // The current folder as the kernel names it needs no walk of
+            // its links: it has none.
+            state.root = canonical_cwd != nullptr && drive.host_root == *canonical_cwd
+                             ? drive.host_root
+                             : fs::canonical(drive.host_root, ec);
             struct stat named {};
             if (!ec && ::stat(state.root.c_str(), &named) != 0) {
                 ec.assign(errno, std::generic_category());
@@ -123,7 +129,7 @@ std::vector<std::pair<fs::path, fs::path>> HostDos::add_drives(std::vector<Drive
     return resolved;
 }
 
-void HostDos::enter_current_folder(const fs::path& host_cwd,
+void HostDos::enter_current_folder(const fs::path& host_cwd, CwdNaming naming,
                                    const std::vector<std::pair<fs::path, fs::path>>& resolved) {
     // Of the drives whose root holds the folder, the one with the deepest root.
     // The roots were resolved at start-up: a link in a removable drive's
@@ -132,7 +138,9 @@ void HostDos::enter_current_folder(const fs::path& host_cwd,
     std::error_code ec;
     const auto known = std::find_if(resolved.begin(), resolved.end(),
                                     [&](const auto& folder) { return folder.first == host_cwd; });
-    fs::path cwd = known != resolved.end() ? known->second : fs::canonical(host_cwd, ec);
+    fs::path cwd = known != resolved.end()         ? known->second
+                   : naming == CwdNaming::ByKernel ? host_cwd
+                                                   : fs::canonical(host_cwd, ec);
     DriveState* holder = nullptr;
     fs::path holder_root;
     for (auto& state : drives_) {
@@ -168,7 +176,8 @@ std::unique_ptr<HostDos> HostDos::from_environment() {
     } else {
         drives = parse_drive_config(config);
     }
-    return std::make_unique<HostDos>(std::move(drives), cwd, HandedDrives::from_environment());
+    return std::make_unique<HostDos>(std::move(drives), cwd, HandedDrives::from_environment(),
+                                     coarse_real_time_ns, CwdNaming::ByKernel);
 }
 
 std::vector<Drive> HostDos::drives() const {

@@ -31,6 +31,11 @@ class ConfigError : public std::runtime_error {
 // Parses DOS_DRIVES: "L=HOSTDIR[,label=NAME|,net=NAME|,removable];...".
 std::vector<Drive> parse_drive_config(std::string_view text);
 
+// How the current folder handed to HostDos is named: as anyone may name it,
+// or as the kernel names a process's current folder (absolute, without a
+// link, "." or ".." on the way), which is canonical as it stands.
+enum class CwdNaming { Given, ByKernel };
+
 // The DOS services on host directories that serve as drives.
 class HostDos : public Services {
   public:
@@ -41,7 +46,8 @@ class HostDos : public Services {
     // folder; the others are opened by name. Folders are looked at by the
     // clock, to tell whether what was read of them still holds.
     HostDos(std::vector<Drive> drives, const std::filesystem::path& host_cwd,
-            const HandedDrives& handed = {}, FolderClock clock = coarse_real_time_ns);
+            const HandedDrives& handed = {}, FolderClock clock = coarse_real_time_ns,
+            CwdNaming naming = CwdNaming::Given);
     // From DOS_DRIVES (or drive C: at the current directory), the process's
     // current directory and the handles it was handed.
     static std::unique_ptr<HostDos> from_environment();
@@ -114,16 +120,18 @@ class HostDos : public Services {
     // Keeps the drives sorted by letter; fails for none, for a letter given
     // twice and for a fixed drive without its folder.
     // Returns the fixed drives' folders as configured, each with its
-    // canonical path.
+    // canonical path. A folder named as `canonical_cwd` (when given) is
+    // canonical already.
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> add_drives(
-        std::vector<Drive> drives, const HandedDrives& handed);
+        std::vector<Drive> drives, const HandedDrives& handed,
+        const std::filesystem::path* canonical_cwd);
     // The root handles to hand on to a program started from here.
     std::vector<std::pair<char, std::shared_ptr<const base::UniqueFd>>> drive_handles() const;
     // Makes the drive holding the host folder current, with the folder as
     // its current directory; fails when no drive holds it.
     // `resolved`: folders whose canonical paths are known already.
     void enter_current_folder(
-        const std::filesystem::path& host_cwd,
+        const std::filesystem::path& host_cwd, CwdNaming naming,
         const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& resolved);
     Resolved resolve(std::string_view path, Use use);
     void make_one_directory(std::string_view path);

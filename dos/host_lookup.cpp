@@ -160,8 +160,21 @@ FolderNames::Kind kind_of(int folder, const char* name, unsigned char type) {
     }
 }
 
-// Large enough that a folder of many thousand entries takes few calls.
+// Large enough that a folder of many thousand entries takes few calls; a
+// small folder, by its size, is listed in a block of the heap at one call,
+// not in one the allocator maps and unmaps for it.
 constexpr std::size_t kListingBuffer = std::size_t{128} * 1024;
+constexpr std::size_t kSmallListingBuffer = std::size_t{32} * 1024;
+
+// The listing holds at most about twice the bytes the common file systems
+// count for a folder of short names.
+std::size_t listing_buffer(off_t folder_size) {
+    constexpr off_t kListedPerCounted = 2;
+    return folder_size > 0 &&
+                   folder_size <= static_cast<off_t>(kSmallListingBuffer) / kListedPerCounted
+               ? kSmallListingBuffer
+               : kListingBuffer;
+}
 
 std::optional<std::string> read_link(int folder, const std::string& name) {
     std::string target(PATH_MAX, '\0');
@@ -267,7 +280,7 @@ std::optional<FolderRead> read_folder(const DriveRoot* root, const HostFolder& f
             std::min(static_cast<std::size_t>(size) / kSmallestEntry + 1, kMostReserved));
     }
     const bool complete =
-        for_each_entry(fd, kListingBuffer, [&](const char* host_name, unsigned char type) {
+        for_each_entry(fd, listing_buffer(size), [&](const char* host_name, unsigned char type) {
             FolderNames::Entry& entry = entries.emplace_back();
             if (!give_dos_name(host_name, entry)) {
                 entries.pop_back();

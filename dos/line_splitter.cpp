@@ -61,7 +61,8 @@ const char* skip_nuls(const char* from, const char* to) {
 
 LineSplitter::LineSplitter(Fill fill, std::size_t chunk_size, std::size_t max_line_bytes)
     : fill_(std::move(fill)),
-      buffer_(chunk_size == 0 ? 1 : chunk_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(chunk_size == 0 ? 1 : chunk_size)),
+      buffer_size_(chunk_size == 0 ? 1 : chunk_size),
       max_line_bytes_(max_line_bytes) {}
 
 void LineSplitter::take(std::size_t& taken, std::size_t n) {
@@ -80,7 +81,7 @@ bool LineSplitter::available() {
         return false;
     }
     begin_ = 0;
-    end_ = fill_(buffer_.data(), buffer_.size());
+    end_ = fill_(buffer_.get(), buffer_size_);
     if (end_ == 0) {
         ended_ = true;
     }
@@ -94,22 +95,22 @@ std::optional<std::string> LineSplitter::next_line() {
     LineBuilder line;
     std::size_t taken = 0;  // bytes of the file in this line, dropped NULs included
     while (available()) {
-        const char* from = buffer_.data() + begin_;
-        const char* to = buffer_.data() + end_;
+        const char* from = buffer_.get() + begin_;
+        const char* to = buffer_.get() + end_;
         const char* stop = find_stop(from, to);
         if (stop > from) {
             const auto n = static_cast<std::size_t>(stop - from);
             take(taken, n);
             line.append({from, n});
         }
-        begin_ = static_cast<std::size_t>(stop - buffer_.data());
+        begin_ = static_cast<std::size_t>(stop - buffer_.get());
         if (stop == to) {
             continue;
         }
         if (*stop == '\0') {
             const char* after = skip_nuls(stop, to);
             take(taken, static_cast<std::size_t>(after - stop));
-            begin_ = static_cast<std::size_t>(after - buffer_.data());
+            begin_ = static_cast<std::size_t>(after - buffer_.get());
             continue;
         }
         if (*stop == kCtrlZ) {

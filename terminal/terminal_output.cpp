@@ -295,6 +295,14 @@ std::string TerminalOutput::draw(const ScreenBuffer& next, const std::optional<C
                 ++x;
                 continue;
             }
+            const std::string_view glyph = charset_.glyph(cell.ch);
+            if (!erases_as_run(glyph) && !repeats_as_run(cell, glyph)) {
+                // No run of this cell is written shorter than cell by cell.
+                move_to(out, x, y, next);
+                put_cell(out, x, y, cell);
+                ++x;
+                continue;
+            }
             // The cells alike from here on, up to the last that changed.
             int last = x;
             for (int k = x + 1; k < kScreenWidth && next.at(k, y) == cell; ++k) {
@@ -600,7 +608,7 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     const bool last_written = to_row_end && !keeps_erased_row_ends_;
     const int erased = last_written ? count - 1 : count;
     const std::string erase = control::erase_characters(erased);
-    const std::size_t erase_cost = erases_in_background_ && glyph == " " && count > 1
+    const std::size_t erase_cost = erases_as_run(glyph) && count > 1
                                        ? erase.size() +
                                              static_cast<std::size_t>(counted_cost(erased)) +
                                              (last_written ? glyph.size() : 0)
@@ -610,9 +618,7 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
     // line-drawing set, which the terminal may have mapped.
     const std::string repeat = control::repeat_last(count - 1);
     const std::size_t repeat_cost =
-        repeats_single_bytes_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch) && count > 1
-            ? glyph.size() + repeat.size()
-            : SIZE_MAX;
+        repeats_as_run(cell, glyph) && count > 1 ? glyph.size() + repeat.size() : SIZE_MAX;
     if (std::min(erase_cost, repeat_cost) >= one_by_one) {
         return false;
     }
@@ -639,6 +645,16 @@ bool TerminalOutput::put_run(std::string& out, int x, int y, const Cell& cell, i
         other_fore_[index(k, y)] = other_fore;
     }
     return true;
+}
+
+// Whether a run of blanks of this glyph may be one erase.
+bool TerminalOutput::erases_as_run(std::string_view glyph) const {
+    return erases_in_background_ && glyph == " ";
+}
+
+// Whether a run of this cell may be one glyph and a repeat of it.
+bool TerminalOutput::repeats_as_run(const Cell& cell, std::string_view glyph) const {
+    return repeats_single_bytes_ && glyph.size() == 1 && !charset_.line_drawing(cell.ch);
 }
 
 void TerminalOutput::set_line_drawing(std::string& out, bool on) {

@@ -113,6 +113,8 @@ class TerminalOutput {
     // `exact`: in the cell's own pen (or its mirror), also for a blank.
     void put_cell(std::string& out, int x, int y, const Cell& cell, bool exact = false);
     bool put_run(std::string& out, int x, int y, const Cell& cell, int count);
+    bool erases_as_run(std::string_view glyph) const;
+    bool repeats_as_run(const Cell& cell, std::string_view glyph) const;
     Pen pen_of(const Cell& cell) const;
     // The pen `pen`, or where `mirrored` the same colours swapped and
     // reversed, whichever is the shorter change from the terminal's pen.

@@ -348,6 +348,37 @@ TEST_F(Directories, EveryCaseVariantIsFoundInAFolderOfManyNames) {
     }
 }
 
+// In memory a folder counts a few bytes an entry, whatever the length of its
+// names: one of many long names counts little but takes many blocks of a
+// listing sized by it, and every DOS name among them is still listed.
+TEST(DirectoriesInMemory, AFolderOfLongNamesCountedSmallIsListedWhole) {
+    std::error_code ec;
+    if (!fs::is_directory("/dev/shm", ec)) {
+        GTEST_SKIP() << "no /dev/shm here";
+    }
+    testing_support::TempFolder c(fs::path("/dev/shm"));
+    constexpr int kCount = 400;
+    Names want;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string digits = std::to_string(1000 + i);
+        fs::create_directory(c / ("long name " + digits + std::string(220, 'x')));
+        if (i % 4 == 0) {
+            want.push_back("D" + digits);
+            fs::create_directory(c / want.back());
+        }
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat(c.path().c_str(), &folder), 0);
+    if (folder.st_size > off_t{16} * 1024) {
+        GTEST_SKIP() << "this file system counts the folder's names in full";
+    }
+    dos::Drive drive;
+    drive.letter = 'C';
+    drive.host_root = c.path();
+    dos::HostDos host(std::vector<dos::Drive>{drive}, c.path());
+    EXPECT_EQ(testing_support::strings_of(*host.subdirectories("C:\\")), want);
+}
+
 TEST_F(Directories, ToHostStaysInsideTheDrive) {
     fs::create_directory_symlink(outside_.path(), c_ / "OUT");
     EXPECT_EQ(host_->to_host("C:\\INSTALL"), c_ / "install");

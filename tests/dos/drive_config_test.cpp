@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/host_dos.h"
 #include "dos/host_lookup.h"
 #include "dos/run_error.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/error_of.h"
 #include "tests/support/link_swapper.h"
 #include "tests/support/name_strings.h"
@@ -407,6 +409,34 @@ TEST_F(DriveSetup, DrivesThatDoNotExist) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(c.action), c.number);
+    }
+}
+
+// Entered through a link, the current folder is the folder itself: drive C:
+// is the real folder, as is a configured drive named through the link, and a
+// link swapped meanwhile changes neither.
+TEST(DriveEnvironment, ACurrentFolderEnteredThroughALinkIsTheFolderItself) {
+    testing_support::TempFolder temp;
+    std::filesystem::create_directories(temp / "real/SUB");
+    std::filesystem::create_directory(temp / "other");
+    std::filesystem::create_directory_symlink(temp / "real", temp / "link");
+    for (const std::string& config : {std::string(), "C=" + (temp / "link").string()}) {
+        SCOPED_TRACE(config.empty() ? "DOS_DRIVES unset" : config);
+        const testing_support::EnvGuard drives(
+            "DOS_DRIVES", config.empty() ? std::nullopt : std::optional<std::string>(config));
+        std::unique_ptr<dos::HostDos> host;
+        {
+            const testing_support::CurrentFolderGuard inside(temp / "link");
+            host = dos::HostDos::from_environment();
+        }
+        std::filesystem::remove(temp / "link");
+        std::filesystem::create_directory_symlink(temp / "other", temp / "link");
+        EXPECT_EQ(host->drives().at(0).host_root, temp / "real");
+        EXPECT_EQ(host->current_directory('C'), "C:\\");
+        EXPECT_EQ(testing_support::strings_of(*host->subdirectories("C:\\")),
+                  std::vector<std::string>{"SUB"});
+        std::filesystem::remove(temp / "link");
+        std::filesystem::create_directory_symlink(temp / "real", temp / "link");
     }
 }
 
