@@ -67,9 +67,11 @@ Handover welcome_ok(const bench::InstallerCopy& copy, const std::vector<int>& cp
             program.output().substr(from)};
 }
 
-// The floor's key until its one byte.
-Handover two_start_floor(const bench::InstallerCopy& copy, const std::vector<int>& cpus) {
-    bench::PtyProgram program(bench::pinned(bench::floor_handover(copy.path()), cpus));
+// A floor's key until its one byte.
+Handover floor_ok(const bench::InstallerCopy& copy, const std::vector<int>& cpus,
+                  const bench::Command& command) {
+    copy.reset();
+    bench::PtyProgram program(bench::pinned(command, cpus));
     program.wait_for(bench::kFloorReadyText);
     const std::size_t from = program.size();
     const auto before = program.counts_now();
@@ -139,13 +141,14 @@ void road() {
     bench::Figures placify_bytes;
     bench::Figures dialog_ms;
     bench::Figures floor_ms;
+    bench::Figures commit_floor_ms;
     Counted placify_counts;
     Counted floor_counts;
     Handover welcome_last;
     Handover placify_last;
     const bench::LoadWatch load(cpus);
-    // WELCOME's OK, PLACIFY's OK, its floor and dialog's chain in turn.
-    bench::interleaved(kRuns, 4, [&](int side) {
+    // WELCOME's OK, PLACIFY's OK, its floors and dialog's chain in turn.
+    bench::interleaved(kRuns, 5, [&](int side) {
         switch (side) {
             case 0:
                 welcome_last = welcome_ok(copy, cpus);
@@ -161,11 +164,15 @@ void road() {
                 break;
             }
             case 2: {
-                const Handover floor = two_start_floor(copy, cpus);
+                const Handover floor = floor_ok(copy, cpus, bench::floor_handover(copy.path()));
                 floor_ms.add(floor.seconds * 1e3);
                 floor_counts.add(floor.counts);
                 break;
             }
+            case 3:
+                commit_floor_ms.add(floor_ok(copy, cpus, bench::floor_commit(copy.path())).seconds *
+                                    1e3);
+                break;
             default:
                 dialog_ms.add(dialog_ok(copy, cpus).seconds * 1e3);
                 break;
@@ -219,9 +226,12 @@ void road() {
     bench::report("handover.placify_ok_until_setup_output.known_xterm.bytes", xterm_bytes, "bytes");
     bench::report("handover.dialog_ok_until_next_output", dialog_ms, "ms");
     bench::report("handover.two_start_floor", floor_ms, "ms");
+    bench::report("handover.commit_floor", commit_floor_ms, "ms");
     bench::report("handover.placify_ok_vs_dialog", bench::ratios(placify_ms, dialog_ms), "x");
     const bench::Figures floor_ratio = bench::ratios(placify_ms, floor_ms);
     bench::report("handover.placify_ok_vs_two_start_floor", floor_ratio, "x");
+    const bench::Figures commit_floor_ratio = bench::ratios(placify_ms, commit_floor_ms);
+    bench::report("handover.placify_ok_vs_commit_floor", commit_floor_ratio, "x");
     const std::string counts =
         bench::count_text(placify_counts.instructions, floor_counts.instructions, "instructions") +
         "; " +
@@ -271,7 +281,10 @@ void road() {
     bench::summarize({.order = 70,
                       .figure = "PLACIFY OK -> SETUP first byte vs the two-start static floor",
                       .today = placify_ms.spread_text() + " ms",
-                      .floor = "two-start floor " + floor_ms.spread_text() + " ms; dialog chain " +
+                      .floor = "two-start floor " + floor_ms.spread_text() +
+                               " ms; the commit's floor (its folder and files by bare calls) " +
+                               commit_floor_ms.spread_text() + " ms, " + "ratio " +
+                               commit_floor_ratio.spread_text(3) + "x; dialog chain " +
                                dialog_ms.spread_text() + " ms",
                       .value = floor_ratio.median(),
                       .unit = "x",

@@ -187,6 +187,13 @@ Command floor_handover(const std::filesystem::path& folder) {
         folder);
 }
 
+Command floor_commit(const std::filesystem::path& folder) {
+    return in_terminal(
+        {beside_benchmark("floor_commit").string(), beside_benchmark("floor_copy").string(),
+         beside_benchmark("floor_byte").string()},
+        folder);
+}
+
 namespace {
 
 std::vector<std::string> menu(std::string program, int entries) {

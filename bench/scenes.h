@@ -83,10 +83,13 @@ Command bin_true(const std::filesystem::path& folder);
 // The static floors (bench/floor/): a process that only ends; one that
 // reads the folder once with getdents64; the two-start hand-over, which says
 // kFloorReadyText, and on a key starts a child and becomes a program that
-// writes one byte.
+// writes one byte; the commit's floor, which does the same around the
+// commit's folder and files made by bare calls, in `folder` (the installer
+// copy, reset before it).
 Command floor_true(const std::filesystem::path& folder);
 Command floor_getdents(const std::filesystem::path& folder);
 Command floor_handover(const std::filesystem::path& folder);
+Command floor_commit(const std::filesystem::path& folder);
 inline constexpr std::string_view kFloorReadyText = "ready";
 // A menu of this many entries, the first highlighted, named as the
 // installer copy's subfolders.
