@@ -148,6 +148,20 @@ Emulator named_emulator(const TerminalEnvironment& environment) {
     return named && !several ? *named : Emulator::Unknown;
 }
 
+// What shows the cursor again after `hide`. The run time only ever hides it
+// and shows it, and never makes it very visible (cvvis): where the entry
+// hides it by the reset of the cursor's visibility alone, the set alone
+// shows it again, and the rest of cnorm, which undoes cvvis (a blinking or
+// very visible cursor), is left out, so that the cursor keeps the blink and
+// shape it had. Any other entry's cnorm is taken whole: it undoes its own
+// civis (the Linux console's cursor size).
+std::string cursor_shown_again(std::string_view hide, std::string cnorm) {
+    if (hide == control::kHideCursor && cnorm.find(control::kShowCursor) != std::string::npos) {
+        return std::string(control::kShowCursor);
+    }
+    return cnorm;
+}
+
 bool direct_colour_claimed(const TerminalEnvironment& environment, const EntryClaims& entry) {
     return entry.direct_colour || is(environment.colorterm, "truecolor") ||
            is(environment.colorterm, "24bit");
@@ -247,7 +261,7 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
     }
     if (civis != nullptr && cnorm != nullptr) {
         caps.hide_cursor = without_padding(civis);
-        caps.show_cursor = without_padding(cnorm);
+        caps.show_cursor = cursor_shown_again(caps.hide_cursor, without_padding(cnorm));
     }
     // tmux reads SGR reports whatever its terminfo entry says.
     caps.sgr_mouse = starts_with(kmous, control::kSgrMouseEntryStart) ||

@@ -105,6 +105,8 @@ struct TerminalCapabilities {
     // (the Linux console), and then the screen is cleared on the way out.
     std::string enter_alternate_screen{control::kEnterAlternateScreen};
     std::string leave_alternate_screen{control::kLeaveAlternateScreen};
+    // civis, and what undoes it: cnorm, or only the part of it that shows
+    // the cursor where civis does no more than hide it.
     std::string hide_cursor{control::kHideCursor};
     std::string show_cursor{control::kShowCursor};
     // Mouse reports in the SGR form (1006), which knows every column and

@@ -274,5 +274,37 @@ TEST(TerminalCapabilities, ColumnAndRowMovesAndReverseVideoFromTheEntry) {
     }
 }
 
+// The cursor is shown again by what undoes its hiding, no more: where civis
+// is DECTCEM's reset alone, DECTCEM's set, and the rest of cnorm (xterm's
+// steady cursor, the very visible cursor's reset of tmux and GNU screen,
+// kitty's blink) is left out, so that the cursor keeps the blink and shape
+// the user has. Elsewhere cnorm goes whole.
+TEST(TerminalCapabilities, TheCursorIsShownByWhatUndoesItsHiding) {
+    struct Case {
+        const char* civis;
+        const char* cnorm;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"\x1b[?25l", "\x1b[?12l\x1b[?25h", "\x1b[?25h"},  // xterm
+             Case{"\x1b[?25l", "\x1b[34h\x1b[?25h", "\x1b[?25h"},   // tmux, GNU screen
+             Case{"\x1b[?25l", "\x1b[?12h\x1b[?25h", "\x1b[?25h"},  // kitty
+             Case{"\x1b[?25l", "\x1b[?25h", "\x1b[?25h"},           // vt220, rxvt
+             Case{"\x1b[?25l\x1b[?1c", "\x1b[?25h\x1b[?0c", "\x1b[?25h\x1b[?0c"},  // linux
+             Case{"\x1b[?25l", "\x1b[?33h", "\x1b[?33h"},  // shown some other way
+         }) {
+        const TerminalCapabilities caps = TerminalCapabilities::from_entries(
+            "xterm", 8, nullptr, nullptr, c.civis, c.cnorm, nullptr, false);
+        EXPECT_EQ(caps.hide_cursor, c.civis) << c.cnorm;
+        EXPECT_EQ(caps.show_cursor, c.shown) << c.cnorm;
+    }
+    // The installed entries.
+    const KnownTerminalGuard environment;
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+        EXPECT_EQ(TerminalCapabilities::from_terminfo(STDOUT_FILENO, term).show_cursor, "\x1b[?25h")
+            << term;
+    }
+}
+
 }  // namespace
 }  // namespace runtime::terminal
