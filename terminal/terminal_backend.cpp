@@ -348,7 +348,7 @@ void TerminalBackend::hand_over(NextProgram next, const ScreenBuffer& last_frame
         }
         // The colours and the cursor are the next program's now; the cells
         // stay.
-        send(control::kHome);
+        send(output_.home());
     } catch (...) {
         send_held();
         throw;
