@@ -65,12 +65,14 @@ bool entry_has_direct_colour() {
 EntryClaims entry_claims() {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
+    const char* indn = string_capability("indn");
     EntryClaims claims;
     claims.colours = tigetnum("colors");
     claims.erases_in_colour = tigetflag("bce") > 0 && ech != nullptr &&
                               without_padding(ech) == control::kEraseCharactersEntry;
     claims.repeats = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
     claims.direct_colour = entry_has_direct_colour();
+    claims.scrolls_up = indn != nullptr && without_padding(indn) == control::kScrollUpEntry;
     return claims;
 }
 
@@ -223,6 +225,7 @@ Repertoire TerminalCapabilities::choose_repertoire(const TerminalEnvironment& en
             break;
         case Emulator::Xterm:
             repertoire.repeats_single_bytes = entry.repeats;
+            repertoire.scroll_up_keeps_lines = entry.scrolls_up;
             erases_in_colour = true;
             break;
         case Emulator::Vte:

@@ -106,7 +106,8 @@ const char* name_of(Emulator emulator) {
 // the entry and the variables multiplexers and emulators set. A multiplexer
 // is the terminal the program talks to, whatever the emulator outside it
 // left in the environment; without any variable (a remote login from inside
-// tmux) only the core.
+// tmux) only the core. The scroll that keeps the lines it scrolls off is
+// xterm's alone.
 TEST(TerminalCapabilities, RepertoireFromEnvironment) {
     struct Variable {
         const char* name;
@@ -119,6 +120,7 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
         bool repeats;
         bool erases_in_colour;
         bool joins_modes;
+        bool scroll_up_keeps_lines = false;
     };
     const Case cases[] = {
         {"xterm-256color", {}, Emulator::Unknown, false, false, false},
@@ -154,8 +156,14 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
          true},
         {"screen-256color", {}, Emulator::TmuxOrScreen, false, false, true},
         {"screen", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::TmuxOrScreen, false, false, true},
-        {"xterm-256color", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
-        {"xterm", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
+        {"xterm-256color",
+         {{"XTERM_VERSION", "XTerm(379)"}},
+         Emulator::Xterm,
+         true,
+         true,
+         true,
+         true},
+        {"xterm", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true, true},
         // The entry lacks them: not even in xterm.
         {"vt100", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, false, false, true},
         {"xterm-256color", {{"VTE_VERSION", "7006"}}, Emulator::Vte, false, true, true},
@@ -202,6 +210,7 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
         EXPECT_EQ(caps.repertoire.repeats_single_bytes, c.repeats) << name;
         EXPECT_EQ(caps.repertoire.erases_in_colour, c.erases_in_colour) << name;
         EXPECT_EQ(caps.repertoire.joins_private_modes, c.joins_modes) << name;
+        EXPECT_EQ(caps.repertoire.scroll_up_keeps_lines, c.scroll_up_keeps_lines) << name;
     }
 }
 
