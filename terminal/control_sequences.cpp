@@ -74,6 +74,10 @@ std::string cursor_up(int n) {
     return counted(n, 'A');
 }
 
+std::string scroll_up(int n) {
+    return counted(n, 'S');
+}
+
 std::string erase_characters(int n) {
     return counted(n, 'X');
 }

@@ -34,6 +34,9 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kEraseCharactersEntry = "\x1b[%p1%dX";
 inline constexpr std::string_view kRepeatLastEntry = "%p1%c\x1b[%p2%{1}%-%db";
 
+// The terminfo form of SU (indn) that the writer's scroll_up() sends.
+inline constexpr std::string_view kScrollUpEntry = "\x1b[%p1%dS";
+
 // The terminfo forms of CHA, VPA and SGR 7 that the writer's
 // cursor_to_column(), cursor_to_row_keeping_column() and reverse video send.
 inline constexpr std::string_view kColumnEntry = "\x1b[%i%p1%dG";
@@ -78,6 +81,9 @@ std::string cursor_forward(int n);
 std::string cursor_back(int n);
 std::string cursor_down(int n);
 std::string cursor_up(int n);
+// The lines of the scrolling region `n` rows up (SU), a count of 1 left
+// out; the cursor stays.
+std::string scroll_up(int n);
 // `n` cells from the cursor on erased in the background colour (ECH).
 std::string erase_characters(int n);
 // The last character written `n` times more (REP).

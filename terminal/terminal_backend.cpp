@@ -40,6 +40,22 @@ bool one_blank_everywhere(const ScreenBuffer& screen) {
     return true;
 }
 
+// What sends the lines of the terminal's own screen up into its scrollback
+// on a terminal of `size`: one SU over the whole screen (the run time sets
+// no scrolling margins) where the terminal keeps what SU scrolls off and
+// tells its size; elsewhere a line feed for each row from the last one. A
+// size not told is taken as the screen's, and SU is known to keep the same
+// lines as the line feeds only where it scrolls as many rows as the
+// terminal has: there the line feeds go.
+std::string lines_up_into_scrollback(const Repertoire& repertoire, TerminalSize size) {
+    if (repertoire.scroll_up_keeps_lines && size.rows > 0) {
+        return control::scroll_up(size.rows);
+    }
+    const int rows = size.rows > 0 ? size.rows : kScreenHeight;
+    return control::cursor_to_row(rows - 1) +
+           std::string(static_cast<std::size_t>(rows), control::kLineFeed);
+}
+
 }  // namespace
 
 std::vector<std::string> size_notice(TerminalSize size, int rows_needed) {
@@ -348,7 +364,7 @@ void TerminalBackend::hand_over(NextProgram next, const ScreenBuffer& last_frame
         }
         // The colours and the cursor are the next program's now; the cells
         // stay.
-        send(control::kHome);
+        send(output_.home());
     } catch (...) {
         send_held();
         throw;
@@ -383,8 +399,7 @@ void TerminalBackend::move_to_terminals_screen() {
     try {
         // The shell's lines go up into the scrollback, and the last frame
         // (the backdrop) covers the emptied screen.
-        const int rows = size_.rows > 0 ? size_.rows : kScreenHeight;
-        send(control::cursor_to_row(rows - 1) + std::string(static_cast<std::size_t>(rows), '\n'));
+        send(lines_up_into_scrollback(capabilities_.repertoire, size_));
         // Only a screen cleared before it was left has the terminal's colours.
         output_.invalidate_blank(!after_child && capabilities_.alternate_screen_may_be_ignored);
         if (in_child_modes) {

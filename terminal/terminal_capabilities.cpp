@@ -65,12 +65,14 @@ bool entry_has_direct_colour() {
 EntryClaims entry_claims() {
     const char* ech = string_capability("ech");
     const char* rep = string_capability("rep");
+    const char* indn = string_capability("indn");
     EntryClaims claims;
     claims.colours = tigetnum("colors");
     claims.erases_in_colour = tigetflag("bce") > 0 && ech != nullptr &&
                               without_padding(ech) == control::kEraseCharactersEntry;
     claims.repeats = rep != nullptr && without_padding(rep) == control::kRepeatLastEntry;
     claims.direct_colour = entry_has_direct_colour();
+    claims.scrolls_up = indn != nullptr && without_padding(indn) == control::kScrollUpEntry;
     return claims;
 }
 
@@ -148,6 +150,20 @@ Emulator named_emulator(const TerminalEnvironment& environment) {
     return named && !several ? *named : Emulator::Unknown;
 }
 
+// What shows the cursor again after `hide`. The run time only ever hides it
+// and shows it, and never makes it very visible (cvvis): where the entry
+// hides it by the reset of the cursor's visibility alone, the set alone
+// shows it again, and the rest of cnorm, which undoes cvvis (a blinking or
+// very visible cursor), is left out, so that the cursor keeps the blink and
+// shape it had. Any other entry's cnorm is taken whole: it undoes its own
+// civis (the Linux console's cursor size).
+std::string cursor_shown_again(std::string_view hide, std::string cnorm) {
+    if (hide == control::kHideCursor && cnorm.find(control::kShowCursor) != std::string::npos) {
+        return std::string(control::kShowCursor);
+    }
+    return cnorm;
+}
+
 bool direct_colour_claimed(const TerminalEnvironment& environment, const EntryClaims& entry) {
     return entry.direct_colour || is(environment.colorterm, "truecolor") ||
            is(environment.colorterm, "24bit");
@@ -209,6 +225,7 @@ Repertoire TerminalCapabilities::choose_repertoire(const TerminalEnvironment& en
             break;
         case Emulator::Xterm:
             repertoire.repeats_single_bytes = entry.repeats;
+            repertoire.scroll_up_keeps_lines = entry.scrolls_up;
             erases_in_colour = true;
             break;
         case Emulator::Vte:
@@ -247,7 +264,7 @@ TerminalCapabilities TerminalCapabilities::from_entries(const char* term, int co
     }
     if (civis != nullptr && cnorm != nullptr) {
         caps.hide_cursor = without_padding(civis);
-        caps.show_cursor = without_padding(cnorm);
+        caps.show_cursor = cursor_shown_again(caps.hide_cursor, without_padding(cnorm));
     }
     // tmux reads SGR reports whatever its terminfo entry says.
     caps.sgr_mouse = starts_with(kmous, control::kSgrMouseEntryStart) ||

@@ -67,6 +67,8 @@ struct EntryClaims {
     bool repeats = false;
     // Direct colour: ncurses' RGB or tmux's Tc.
     bool direct_colour = false;
+    // indn in the form of SU (ESC [ n S).
+    bool scrolls_up = false;
 };
 
 // What the writer sends beyond the VT100 / ECMA-48 core of cursor moves,
@@ -85,6 +87,14 @@ struct Repertoire {
     // Several DEC private modes in one sequence (ESC [ ? 1002;1006;2004 h):
     // wherever the terminal is known, tmux and GNU screen included.
     bool joins_private_modes = false;
+    // The whole screen scrolled up by SU (ESC [ n S), with no scrolling
+    // margins set, sends the lines that leave its top into the scrollback,
+    // in their colours, as line feeds on the last row do: at the hand-over
+    // the shell's lines go up by one sequence rather than a move to the last
+    // row and a line feed for each. Xterm only, where the entry has indn as
+    // SU: xterm was seen to keep the same lines either way; what another
+    // terminal keeps of an SU is not known, and there the line feeds go.
+    bool scroll_up_keeps_lines = false;
     // How the sixteen colours are named: direct colour where the entry or
     // COLORTERM claims it and GNU screen cannot be the terminal; the fixed
     // part of the 256-colour palette where the entry counts 256; else, and
@@ -105,6 +115,8 @@ struct TerminalCapabilities {
     // (the Linux console), and then the screen is cleared on the way out.
     std::string enter_alternate_screen{control::kEnterAlternateScreen};
     std::string leave_alternate_screen{control::kLeaveAlternateScreen};
+    // civis, and what undoes it: cnorm, or only the part of it that shows
+    // the cursor where civis does no more than hide it.
     std::string hide_cursor{control::kHideCursor};
     std::string show_cursor{control::kShowCursor};
     // Mouse reports in the SGR form (1006), which knows every column and

@@ -208,6 +208,18 @@ void TerminalOutput::leave_cursor_shown() {
     cursor_left_shown_ = true;
 }
 
+std::string TerminalOutput::home() {
+    const Point top_left{0, 0};
+    if (terminal_cursor_ && view_.terminal_cell(*terminal_cursor_) == top_left) {
+        return {};
+    }
+    // The top-left may lie outside the view, where the writer does not
+    // follow the cursor.
+    terminal_cursor_.reset();
+    cursor_row_.reset();
+    return std::string(control::kHome);
+}
+
 void TerminalOutput::forget_modes() {
     line_drawing_known_ = false;
     terminal_cursor_.reset();

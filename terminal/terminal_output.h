@@ -76,6 +76,9 @@ class TerminalOutput {
     // forgets the modes: the frames drawn meanwhile are the last before the
     // next program, which gets the cursor as it was given to a child.
     void leave_cursor_shown();
+    // The bytes that put the cursor at the terminal's top-left: none where
+    // the writer knows it stands there.
+    std::string home();
     // Forgets the colours, the cursor's place and whether it shows, but not
     // what the cells show (after a child process that left them as they were).
     void forget_modes();

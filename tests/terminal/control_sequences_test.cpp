@@ -31,6 +31,8 @@ TEST(ControlSequences, CursorMovesLeaveOutWhatTheTerminalTakesAsOne) {
              Case{cursor_back(3), "\x1b[3D"},
              Case{cursor_down(2), "\x1b[2B"},
              Case{cursor_up(1), "\x1b[A"},
+             Case{scroll_up(1), "\x1b[S"},
+             Case{scroll_up(25), "\x1b[25S"},
              Case{erase_characters(1), "\x1b[X"},
              Case{erase_characters(79), "\x1b[79X"},
              Case{repeat_last(1), "\x1b[b"},

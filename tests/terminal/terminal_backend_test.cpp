@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "tests/terminal/known_terminal.h"
 #include "tests/terminal/pty.h"
 #include "tests/terminal/terminal_model.h"
 
@@ -404,6 +409,79 @@ TEST(TerminalBackendHandOver, AnotherProgramGetsTheFrameOnTheTerminalsOwnScreen)
     }
 }
 
+// The shell's lines go up into the scrollback by one SU over the whole
+// screen where the terminal keeps what SU scrolls off (xterm) and the size
+// is known; elsewhere, and where the size is not known (then taken as the
+// screen's), by a line feed for each row from the last one. Replayed on a
+// terminal of that size that shows the shell's numbered lines: each goes up
+// in its order, and none is left on the screen under the backdrop.
+TEST(TerminalBackendHandOver, TheShellsLinesGoUpByOneScrollWhereTheTerminalKeepsThem) {
+    struct Case {
+        const char* name;
+        bool scroll_up_keeps_lines;
+        TerminalSize size;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"xterm", true, {80, 25}, "\x1b[25S"},
+        {"xterm, a larger terminal", true, {100, 30}, "\x1b[30S"},
+        {"xterm, a terminal of fewer rows", true, {80, 24}, "\x1b[24S"},
+        {"xterm, the size not known", true, {0, 0}, "\x1b[25H" + std::string(25, '\n')},
+        {"elsewhere", false, {80, 25}, "\x1b[25H" + std::string(25, '\n')},
+        {"elsewhere, a larger terminal", false, {100, 30}, "\x1b[30H" + std::string(30, '\n')},
+    };
+    ScreenBuffer backdrop;
+    backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        pty.resize(c.size.columns, c.size.rows);
+        TerminalCapabilities capabilities = xterm_like();
+        capabilities.repertoire.erases_in_colour = true;
+        capabilities.repertoire.scroll_up_keeps_lines = c.scroll_up_keeps_lines;
+        TerminalBackend backend(pty.slave(), pty.slave(), capabilities,
+                                DisplayCharset(DisplayCharset::Encoding::Utf8));
+        backend.present(sample_screen());
+        pty.raw_output();
+        backend.hand_over(NextProgram::Other, backdrop);
+        const std::string out = pty.raw_output();
+        const std::string left = "\x1b[?1049l";
+        const std::size_t lines = out.find(left + c.lines);
+        ASSERT_NE(lines, std::string::npos) << out;
+        if (c.lines.back() == '\n') {
+            continue;  // the frame after line feeds is replayed elsewhere
+        }
+        TerminalModel terminal(c.size.columns, c.size.rows);
+        for (int y = 0; y < c.size.rows; ++y) {
+            terminal.feed_foreign(control::cursor_position(0, y) + "\x1b[3" +
+                                  std::to_string(y % 8) + "mshell line " + std::to_string(y + 1));
+        }
+        std::string drawn = out.substr(lines + left.size());
+        drawn = drawn.substr(0, drawn.rfind("\x1b[0m") + 4);
+        terminal.feed(drawn);
+        // No line feed scrolls: the model takes none on the last row.
+        EXPECT_EQ(terminal.errors, std::vector<std::string>{}) << drawn;
+        ASSERT_EQ(terminal.scrollback.size(), static_cast<std::size_t>(c.size.rows));
+        for (int y = 0; y < c.size.rows; ++y) {
+            const std::vector<TerminalModel::Cell>& row =
+                terminal.scrollback[static_cast<std::size_t>(y)];
+            std::string text;
+            for (const TerminalModel::Cell& cell : row) {
+                text += cell.glyph;
+            }
+            const std::string line = "shell line " + std::to_string(y + 1);
+            EXPECT_EQ(text, line + std::string(row.size() - line.size(), ' '));
+            EXPECT_EQ(row.front().fore, 30 + y % 8) << y;
+        }
+        for (int y = 0; y < c.size.rows; ++y) {
+            for (int x = 0; x < c.size.columns; ++x) {
+                ASSERT_EQ(terminal.cell(x, y).glyph, " ") << x << "," << y;
+            }
+        }
+        EXPECT_EQ(std::pair(terminal.cursor_x, terminal.cursor_y), std::pair(0, 0));
+    }
+}
+
 // The road's last hand-over on a terminal that erases in the background
 // colour and repeats characters: a form, a child (the command interpreter)
 // and the backdrop, then another program. The backdrop is drawn once, on the
@@ -428,21 +506,118 @@ TEST(TerminalBackendChain, ChildThenAnotherProgramCostsFewBytes) {
     backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
     backend.hand_over(NextProgram::Other, backdrop);
     const std::string out = pty.raw_output();
-    EXPECT_LE(left_for_child.size() + out.size(), 120u) << left_for_child << out;
-    EXPECT_EQ(out, "\x1b[?1049l\x1b[25H" + std::string(25, '\n') +
-                       "\x1b[H\x1b[0;34;44m\x1b[J\x1b[H\x1b[0m")
+    EXPECT_EQ(left_for_child, "\x1b[H\x1b[0m\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?25h\x1b[?7h")
+        << left_for_child;
+    // The erase leaves the cursor at the top-left, where the next program
+    // gets it; the pen resets what a child may have left, and has the
+    // foreground too, which a cursor on an erased cell may show.
+    EXPECT_EQ(out,
+              "\x1b[?1049l\x1b[25H" + std::string(25, '\n') + "\x1b[H\x1b[0;34;44m\x1b[J\x1b[0m")
         << out;
     TerminalModel terminal(80, 25);
-    terminal.feed("\x1b[1;31;42m");  // as a child may leave the colours
+    terminal.feed("\x1b[1;7;31;42m\x1b[7;9H");  // as a child may leave the pen and cursor
     terminal.feed(out.substr(out.find("\x1b[H")));
     EXPECT_EQ(terminal.errors, std::vector<std::string>{});
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            ASSERT_EQ(terminal.cell(x, y).back, 44) << x << "," << y;
+            const auto& cell = terminal.cell(x, y);
+            ASSERT_EQ(std::tuple(cell.fore, cell.back, cell.bold, cell.reversed),
+                      std::tuple(34, 44, false, false))
+                << x << "," << y;
         }
     }
+    EXPECT_EQ(std::pair(terminal.cursor_x, terminal.cursor_y), std::pair(0, 0));
     EXPECT_TRUE(terminal.cursor_visible);
     EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+}
+
+// The same road under the real entries, in the terminals as the environment
+// names them: what the child gets and what the next program gets, byte for
+// byte. The cursor is shown again by DECTCEM alone where the entry hides it
+// so (the rest of cnorm undoes a very visible cursor, which is never asked
+// for, and would change the user's blink); the Linux console's cnorm undoes
+// its civis and goes whole. The cursor goes home once, where the writer does
+// not know it there already. The shell's lines go up by one SU in xterm, by
+// a line feed for each row elsewhere.
+TEST(TerminalBackendChain, WhatTheChildAndTheNextProgramGetInEachTerminal) {
+    const std::string line_feeds = "\x1b[25H" + std::string(25, '\n');
+    const std::string scroll = "\x1b[25S";
+    struct Case {
+        const char* term;
+        const char* known;  // the variable that names the terminal, if any
+        std::string for_child;
+        std::string for_next;
+        std::string lines;  // what sends the shell's lines up
+    };
+    const std::string row_of_blanks = std::string(80, ' ');
+    std::string blanks_row_by_row;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        blanks_row_by_row += (y > 0 ? "\r\n" : "") + row_of_blanks;
+    }
+    // The backdrop written cell by cell, from the top-left back to it.
+    std::string written_out = "\x1b[H\x1b[0;38;5;19;48;5;19m";
+    written_out += blanks_row_by_row;
+    written_out += "\x1b[H\x1b[0m";
+    for (const Case& c : {
+             Case{"xterm-256color", "XTERM_VERSION",
+                  "\x1b[H\x1b[0m\x1b[?2004;1006;1002l\x1b[?25;7h",
+                  "\x1b[?1049l\x1b[23;0;0t" + scroll + "\x1b[H\x1b[0;38;5;19;48;5;19m\x1b[J\x1b[0m",
+                  scroll},
+             Case{"xterm-256color", nullptr,
+                  "\x1b[H\x1b[0m\x1b[?2004l\x1b[?1006l\x1b[?1002l\x1b[?25h\x1b[?7h",
+                  std::string("\x1b[?7l\x1b[?25l\x1b[?1049l\x1b[23;0;0t")
+                      .append(line_feeds)
+                      .append(written_out)
+                      .append("\x1b[?25h\x1b[?7h"),
+                  line_feeds},
+             Case{"tmux-256color", "TMUX", "\x1b[H\x1b[0m\x1b[?2004;1006;1002l\x1b[?25;7h",
+                  std::string("\x1b[?7;25l\x1b[?1049l")
+                      .append(line_feeds)
+                      .append(written_out)
+                      .append("\x1b[?25;7h"),
+                  line_feeds},
+         }) {
+        SCOPED_TRACE(std::string(c.term) + " " + (c.known != nullptr ? c.known : "alone"));
+        const KnownTerminalGuard environment(c.known);
+        Pty pty;
+        TerminalBackend backend(pty.slave(), pty.slave(),
+                                TerminalCapabilities::from_terminfo(STDOUT_FILENO, c.term),
+                                DisplayCharset(DisplayCharset::Encoding::Utf8));
+        backend.present(sample_screen());
+        pty.raw_output();
+        backend.suspend();
+        EXPECT_EQ(pty.raw_output(), c.for_child);
+        backend.resume();
+        ScreenBuffer backdrop;
+        backdrop.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        backend.hand_over(NextProgram::Other, backdrop);
+        const std::string out = pty.raw_output();
+        EXPECT_EQ(out, c.for_next);
+        // What the terminal's own screen shows, from a child's pen.
+        TerminalModel terminal(80, 25);
+        terminal.feed("\x1b[1;7;31;42m");
+        const std::size_t frame = out.find(c.lines);
+        ASSERT_NE(frame, std::string::npos);
+        std::string drawn = out.substr(frame + c.lines.size());
+        drawn = drawn.substr(0, drawn.rfind("\x1b[0m") + 4);
+        terminal.feed(drawn);
+        EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const TerminalModel::Cell& cell = terminal.cell(x, y);
+                ASSERT_EQ(std::tuple(cell.fore, cell.back, cell.bold, cell.reversed),
+                          std::tuple(19, 19, false, false))
+                    << x << "," << y;
+            }
+        }
+        EXPECT_EQ(std::pair(terminal.cursor_x, terminal.cursor_y), std::pair(0, 0));
+        EXPECT_TRUE(same_modes(pty.modes(), pty.original()));
+    }
+    // The Linux console hides the cursor with a size of its own as well.
+    const KnownTerminalGuard environment;
+    const TerminalCapabilities console =
+        TerminalCapabilities::from_terminfo(STDOUT_FILENO, "linux");
+    EXPECT_EQ(console.show_cursor, "\x1b[?25h\x1b[?0c");
 }
 
 // A last frame of more than one blank may write the last cell of the last

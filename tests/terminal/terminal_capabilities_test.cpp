@@ -106,7 +106,8 @@ const char* name_of(Emulator emulator) {
 // the entry and the variables multiplexers and emulators set. A multiplexer
 // is the terminal the program talks to, whatever the emulator outside it
 // left in the environment; without any variable (a remote login from inside
-// tmux) only the core.
+// tmux) only the core. The scroll that keeps the lines it scrolls off is
+// xterm's alone.
 TEST(TerminalCapabilities, RepertoireFromEnvironment) {
     struct Variable {
         const char* name;
@@ -119,6 +120,7 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
         bool repeats;
         bool erases_in_colour;
         bool joins_modes;
+        bool scroll_up_keeps_lines = false;
     };
     const Case cases[] = {
         {"xterm-256color", {}, Emulator::Unknown, false, false, false},
@@ -154,8 +156,14 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
          true},
         {"screen-256color", {}, Emulator::TmuxOrScreen, false, false, true},
         {"screen", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::TmuxOrScreen, false, false, true},
-        {"xterm-256color", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
-        {"xterm", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true},
+        {"xterm-256color",
+         {{"XTERM_VERSION", "XTerm(379)"}},
+         Emulator::Xterm,
+         true,
+         true,
+         true,
+         true},
+        {"xterm", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, true, true, true, true},
         // The entry lacks them: not even in xterm.
         {"vt100", {{"XTERM_VERSION", "XTerm(379)"}}, Emulator::Xterm, false, false, true},
         {"xterm-256color", {{"VTE_VERSION", "7006"}}, Emulator::Vte, false, true, true},
@@ -202,6 +210,7 @@ TEST(TerminalCapabilities, RepertoireFromEnvironment) {
         EXPECT_EQ(caps.repertoire.repeats_single_bytes, c.repeats) << name;
         EXPECT_EQ(caps.repertoire.erases_in_colour, c.erases_in_colour) << name;
         EXPECT_EQ(caps.repertoire.joins_private_modes, c.joins_modes) << name;
+        EXPECT_EQ(caps.repertoire.scroll_up_keeps_lines, c.scroll_up_keeps_lines) << name;
     }
 }
 
@@ -271,6 +280,38 @@ TEST(TerminalCapabilities, ColumnAndRowMovesAndReverseVideoFromTheEntry) {
             TerminalCapabilities::from_terminfo(STDOUT_FILENO, c.term);
         EXPECT_EQ(caps.moves_to_column_and_row, c.moves) << c.term;
         EXPECT_EQ(caps.reverse_video, c.reverse) << c.term;
+    }
+}
+
+// The cursor is shown again by what undoes its hiding, no more: where civis
+// is DECTCEM's reset alone, DECTCEM's set, and the rest of cnorm (xterm's
+// steady cursor, the very visible cursor's reset of tmux and GNU screen,
+// kitty's blink) is left out, so that the cursor keeps the blink and shape
+// the user has. Elsewhere cnorm goes whole.
+TEST(TerminalCapabilities, TheCursorIsShownByWhatUndoesItsHiding) {
+    struct Case {
+        const char* civis;
+        const char* cnorm;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"\x1b[?25l", "\x1b[?12l\x1b[?25h", "\x1b[?25h"},  // xterm
+             Case{"\x1b[?25l", "\x1b[34h\x1b[?25h", "\x1b[?25h"},   // tmux, GNU screen
+             Case{"\x1b[?25l", "\x1b[?12h\x1b[?25h", "\x1b[?25h"},  // kitty
+             Case{"\x1b[?25l", "\x1b[?25h", "\x1b[?25h"},           // vt220, rxvt
+             Case{"\x1b[?25l\x1b[?1c", "\x1b[?25h\x1b[?0c", "\x1b[?25h\x1b[?0c"},  // linux
+             Case{"\x1b[?25l", "\x1b[?33h", "\x1b[?33h"},  // shown some other way
+         }) {
+        const TerminalCapabilities caps = TerminalCapabilities::from_entries(
+            "xterm", 8, nullptr, nullptr, c.civis, c.cnorm, nullptr, false);
+        EXPECT_EQ(caps.hide_cursor, c.civis) << c.cnorm;
+        EXPECT_EQ(caps.show_cursor, c.shown) << c.cnorm;
+    }
+    // The installed entries.
+    const KnownTerminalGuard environment;
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen"}) {
+        EXPECT_EQ(TerminalCapabilities::from_terminfo(STDOUT_FILENO, term).show_cursor, "\x1b[?25h")
+            << term;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 // shows: one printed in reverse video (SGR 7) has its pen's colours swapped.
 // Reverse video with bold, with a bright colour code or with the terminal's
 // own colours, and an erase in reverse video, show differently on different
-// terminals: each is an error.
+// terminals: each is an error. SU scrolls the whole screen (the writer sets
+// no scrolling margins): the rows that leave its top go into the
+// scrollback, as a terminal that keeps them does.
 class TerminalModel {
   public:
     struct Cell {
@@ -83,6 +86,8 @@ class TerminalModel {
     int cursor_y = 0;
     bool cursor_visible = true;
     std::vector<std::string> errors;
+    // The rows scrolled off the top, the oldest first.
+    std::vector<std::vector<Cell>> scrollback;
 
   private:
     std::size_t index(int x, int y) const {
@@ -159,6 +164,27 @@ class TerminalModel {
                 ++cursor_x;
             }
         }
+    }
+
+    // SU: the screen `count` rows up, its top rows into the scrollback, and
+    // the rows that come in at the bottom erased in the pen's colours. A
+    // scroll of more rows than the screen has is an error: what comes of the
+    // rows beyond it differs from terminal to terminal.
+    void scroll_up(int count) {
+        erase_check();
+        if (count > rows_) {
+            errors.emplace_back("scroll beyond the screen");
+            count = rows_;
+        }
+        const auto row_cells = static_cast<std::ptrdiff_t>(columns_);
+        for (int y = 0; y < count; ++y) {
+            scrollback.emplace_back(cells_.begin() + y * row_cells,
+                                    cells_.begin() + (y + 1) * row_cells);
+        }
+        std::move(cells_.begin() + count * row_cells, cells_.end(), cells_.begin());
+        Cell blank = pen_;
+        blank.glyph = " ";
+        std::fill(cells_.end() - count * row_cells, cells_.end(), blank);
     }
 
     std::size_t sequence(std::string_view bytes, std::size_t i) {
@@ -243,6 +269,9 @@ class TerminalModel {
                 break;
             case 'b':
                 repeat(at(0, 1));
+                break;
+            case 'S':
+                scroll_up(at(0, 1));
                 break;
             case 'J': {
                 // ED 2, the whole screen, or ED 0, from the cursor on.

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/vga_palette.h"
@@ -878,6 +879,50 @@ TEST(TerminalOutput, TheBackdropOnTheTerminalsOwnScreenIsOneEraseBelowTheFirstCe
         terminal.feed(bytes);
         ASSERT_NO_FATAL_FAILURE(expect_shows(terminal, screen, charset, capabilities.colours,
                                              capabilities.repertoire.palette));
+    }
+}
+
+// The cursor goes to the terminal's top-left by CUP only where the writer
+// does not know it there: after an erase from the first cell it is there
+// already; after a last cell written, or on a focus that the view shows
+// elsewhere on a larger terminal, it is not.
+TEST(TerminalOutput, HomeIsSentOnlyWhereTheCursorIsNotKnownThere) {
+    struct Case {
+        const char* name;
+        TerminalCapabilities capabilities;
+        TerminalSize terminal;
+        std::optional<Point> focus;
+        const char* home;
+    };
+    TerminalCapabilities in_tmux = xterm_itself();
+    in_tmux.keeps_erased_row_ends = false;
+    const Case cases[] = {
+        {"an erase from the first cell", xterm_itself(), {80, 25}, std::nullopt, ""},
+        {"every cell written", capabilities_of("xterm-256color"), {80, 25}, std::nullopt, "\x1b[H"},
+        {"the last column written in tmux", in_tmux, {80, 25}, std::nullopt, "\x1b[H"},
+        {"the focus at the top-left", capabilities_of("xterm-256color"), {80, 25}, Point{0, 0}, ""},
+        {"the focus at the top-left of a centred view",
+         capabilities_of("xterm-256color"),
+         {100, 30},
+         Point{0, 0},
+         "\x1b[H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalOutput output(DisplayCharset(Encoding::Utf8), c.capabilities);
+        ScreenBuffer screen;
+        screen.fill(ScreenBuffer::kBounds, ' ', Colour::Blue, Colour::Blue);
+        screen.focus_cell = c.focus;
+        output.invalidate_blank(true);
+        const std::optional<ScreenView> view = screen_view(c.terminal, screen);
+        ASSERT_TRUE(view.has_value());
+        const std::string bytes = output.frame(screen, *view, c.terminal);
+        const std::string home = output.home();
+        EXPECT_EQ(home, c.home);
+        TerminalModel terminal(c.terminal.columns, c.terminal.rows);
+        terminal.feed(bytes + home);
+        EXPECT_EQ(terminal.errors, std::vector<std::string>{});
+        EXPECT_EQ(std::pair(terminal.cursor_x, terminal.cursor_y), std::pair(0, 0));
     }
 }
 
