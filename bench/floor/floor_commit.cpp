@@ -4,17 +4,17 @@
 // then becomes a static program that writes one byte. Each file is made by
 // the bare calls (open, write, close), so that this is the least any commit
 // of the same files can do. Usage: floor_commit COPY NEXT, in the folder of
-// the record; the target folder is SENTRIVO there. It takes the terminal raw
-// first and says "ready", so that the key is read at once and not echoed.
+// the record; the target folder is SENTRIVO there.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "bench/floor/raw_key.h"
 
 namespace {
 
@@ -34,17 +34,7 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         return 2;
     }
-    termios mode{};
-    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
-        cfmakeraw(&mode);
-        tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-    }
-    const char ready[] = "ready";
-    if (write(STDOUT_FILENO, ready, sizeof ready - 1) != sizeof ready - 1) {
-        return 1;
-    }
-    char key = 0;
-    if (read(STDIN_FILENO, &key, 1) != 1) {
+    if (!ready_for_one_key()) {
         return 1;
     }
     if (mkdir("SENTRIVO", 0777) != 0 || !write_file("DIR.DAT", "C:\\\r\nC:\\SENTRIVO\r\nC:\r\n")) {
