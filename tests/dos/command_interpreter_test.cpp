@@ -282,10 +282,14 @@ TEST_F(CommandInterpreter, TheWatchIsToldOfTheInterpreterWhileItRuns) {
         sigaddset(&held, signal_number);
     }
     for (const Case& c : cases) {
-        // bash keeps the signal mask it is started with (dash clears it).
-        write_file(c_ / "WATCHED.COM", "#!/bin/bash\necho $$ > " + (c_ / "pid").string() +
-                                           "\ngrep SigBlk /proc/$$/status > " +
-                                           (c_ / "blocked").string() + "\n" + c.ending + "\n");
+        // bash keeps the signal mask it is started with (dash clears it). The
+        // mask is read by bash itself: a command it starts could read it
+        // while bash holds signals back around its own fork.
+        write_file(c_ / "WATCHED.COM",
+                   "#!/bin/bash\necho $$ > " + (c_ / "pid").string() +
+                       "\nwhile IFS= read -r line; do case $line in SigBlk*) echo \"$line\" > " +
+                       (c_ / "blocked").string() + ";; esac; done < /proc/$$/status\n" + c.ending +
+                       "\n");
         fs::permissions(c_ / "WATCHED.COM", fs::perms::owner_all);
         EnvGuard comspec("COMSPEC", "C:\\WATCHED.COM");
         RecordingWatch watch(held);
@@ -297,6 +301,7 @@ TEST_F(CommandInterpreter, TheWatchIsToldOfTheInterpreterWhileItRuns) {
         EXPECT_TRUE(watch.held_at_start_) << c.ending;
         EXPECT_TRUE(watch.held_at_end_) << c.ending;
         const std::string blocked = read_file(c_ / "blocked");
+        EXPECT_EQ(blocked.rfind("SigBlk:", 0), 0u) << c.ending << " " << blocked;
         for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
             EXPECT_FALSE(in_mask(blocked, signal_number)) << c.ending << " " << blocked;
         }
