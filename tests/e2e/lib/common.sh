@@ -8,7 +8,8 @@
 # - e2e_begin arms e2e_end for every way the script ends: its last line, a
 #   failed check under E2E_FAIL_FAST, an exit, and INT, TERM, HUP and PIPE.
 # - e2e_end quits every GNU screen session in the test's own screen folder
-#   ($E2E_SCREENDIR), kills the test's tmux server, runs what e2e_on_end
+#   ($E2E_SCREENDIR), kills the test's tmux server, kills what is left of GNU
+#   screen's own processes after a grace time, runs what e2e_on_end
 #   registered, and then e2e_check_nothing_left: a process of the test that
 #   still runs after a grace time fails the test, named with its command line,
 #   and is killed. A process of the test is one whose environment holds the
@@ -61,6 +62,7 @@ e2e_end() {
     cd / || true
     e2e_quit_screens
     tmx kill-server 2>/dev/null || true
+    e2e_end_screens_left
     for command in "${e2e_end_commands[@]}"; do
         eval "$command" || true
     done
@@ -81,6 +83,24 @@ e2e_quit_screens() {
         name=${socket_file##*/}
         kill "${name%%.*}" 2>/dev/null || true
     done
+}
+
+# GNU screen's own processes of the test that outlive the quit and the end of
+# their tmux panes (once seen under load: a session's server still there 5 s
+# later), given 2 s and then killed: they are the harness's, not the
+# programs' under test, which the check that follows still holds to account.
+e2e_end_screens_left() {
+    local pid screens i
+    for ((i = 0; i < 20; i++)); do
+        screens=()
+        for pid in $(e2e_own_processes); do
+            [[ $(cat "/proc/$pid/comm" 2>/dev/null) == [Ss][Cc][Rr][Ee][Ee][Nn] ]] && screens+=("$pid")
+        done
+        ((${#screens[@]} > 0)) || return 0
+        sleep 0.1
+    done
+    echo "note: GNU screen left running after its quit, killed: ${screens[*]}" >&2
+    kill -KILL "${screens[@]}" 2>/dev/null || true
 }
 
 # The ids of the processes of the test that run (see the top of this file).
