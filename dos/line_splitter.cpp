@@ -61,8 +61,8 @@ const char* skip_nuls(const char* from, const char* to) {
 
 LineSplitter::LineSplitter(Fill fill, std::size_t chunk_size, std::size_t max_line_bytes)
     : fill_(std::move(fill)),
-      buffer_(std::make_unique_for_overwrite<char[]>(chunk_size == 0 ? 1 : chunk_size)),
       buffer_size_(chunk_size == 0 ? 1 : chunk_size),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size_)),
       max_line_bytes_(max_line_bytes) {}
 
 void LineSplitter::take(std::size_t& taken, std::size_t n) {

@@ -45,10 +45,10 @@ class LineSplitter {
     void take(std::size_t& taken, std::size_t n);
 
     Fill fill_;
+    std::size_t buffer_size_;
     // Not cleared: only what a fill writes into it is touched, so a short
     // file costs a page of it, not the whole chunk.
     std::unique_ptr<char[]> buffer_;
-    std::size_t buffer_size_;
     std::size_t max_line_bytes_;
     bool refused_ = false;
     std::size_t begin_ = 0;

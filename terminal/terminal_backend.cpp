@@ -41,12 +41,11 @@ bool one_blank_everywhere(const ScreenBuffer& screen) {
 }
 
 // What sends the lines of the terminal's own screen up into its scrollback
-// on a terminal of `size`: one SU over the whole screen (the run time sets
-// no scrolling margins) where the terminal keeps what SU scrolls off and
-// tells its size; elsewhere a line feed for each row from the last one. A
-// size not told is taken as the screen's, and SU is known to keep the same
-// lines as the line feeds only where it scrolls as many rows as the
-// terminal has: there the line feeds go.
+// on a terminal of `size`: one SU of all its rows (the run time sets no
+// scrolling margins) where the terminal keeps what SU scrolls off and has
+// told its size; elsewhere a move to the last row and a line feed for each
+// row. Where the size is not told, the rows are taken to be the screen's,
+// which only the line feeds from the last row cover whatever the count.
 std::string lines_up_into_scrollback(const Repertoire& repertoire, TerminalSize size) {
     if (repertoire.scroll_up_keeps_lines && size.rows > 0) {
         return control::scroll_up(size.rows);
